@@ -16,7 +16,9 @@
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='report::printReport*'
 //       build/release/bench/side_by_side --f2-once
 // and the instructions per solvent line are its "Collected" total over 32,767.
-// --f2-once FILE also keeps a copy of the paper in FILE.
+// --f2-once FILE also keeps a copy of the paper in FILE. --copy-tables DIR copies the run's
+// table, its CSV and the sqlite3 database into DIR and does nothing else, for a profiler to
+// run either program on them by hand.
 // Run by hand from a release build:
 //   build/release/bench/side_by_side [--benchmark_repetitions=ROUNDS] [--benchmark_filter=...]
 
@@ -399,6 +401,18 @@ int main(int argc, char** argv) {
     std::printf("%ju bytes printed\n", static_cast<uintmax_t>(std::filesystem::file_size(run.paper)));
     // A copy of the paper, to hold against another build's.
     if (argc == 3) std::filesystem::copy_file(run.paper, argv[2], std::filesystem::copy_options::overwrite_existing);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--copy-tables") == 0) {
+    const RunFolder& run = runFolder();
+    const std::filesystem::path into = argv[2];
+    std::filesystem::create_directories(into);
+    for (const std::filesystem::path& file : {run.table, run.csv, run.database}) {
+      if (std::filesystem::exists(file))
+        std::filesystem::copy_file(file, into / file.filename(), std::filesystem::copy_options::overwrite_existing);
+    }
+    std::printf("%s: %s, %s and %s\n", into.c_str(), run.table.filename().c_str(), run.csv.filename().c_str(),
+                run.database.filename().c_str());
     return 0;
   }
   // Defaults that make the run side by side: rounds interleaved at random, aggregates only.

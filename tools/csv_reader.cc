@@ -1,5 +1,7 @@
 #include "tools/csv_reader.h"
 
+#include <array>
+
 #include "tools/tool_error.h"
 
 namespace tools {
@@ -33,8 +35,11 @@ void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size
     if (quote == std::string_view::npos) {
       failAt(reader, column, "the quoted field is not closed on its line (no value can hold a line break)");
     }
-    for (size_t k = at; k < quote; ++k) checkFieldByte(reader, text[k], column);
-    field.append(text.substr(at, quote - at));
+    const std::string_view part = text.substr(at, quote - at);
+    if (part.find('\0') != std::string_view::npos || part.find('\r') != std::string_view::npos) {
+      for (char byte : part) checkFieldByte(reader, byte, column);
+    }
+    field.append(part);
     at = quote + 1;
     if (at < text.size() && text[at] == '"') {
       field += '"';
@@ -46,17 +51,24 @@ void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size
   if (at < text.size() && text[at] != ',') failAt(reader, column, "text after the closing quote of the field");
 }
 
+// The bytes a field not in quotes stops at: its comma, or a fault.
+constexpr std::array<bool, 256> endsPlainField = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char c : {',', '"', '\0', '\r'}) ends[c] = true;
+  return ends;
+}();
+
 // A field not in quotes; `at` is left on the comma after it or at the end.
 void readPlain(const CsvReader& reader, std::string_view text, size_t& at, size_t column, std::string& field) {
   size_t end = at;
-  for (; end < text.size() && text[end] != ','; ++end) {
-    const char byte = text[end];
-    if (byte == '"') {
+  while (end < text.size() && !endsPlainField[static_cast<unsigned char>(text[end])]) ++end;
+  if (end < text.size() && text[end] != ',') {
+    if (text[end] == '"') {
       failAt(reader, column,
              "a quote inside a field that does not start with one (put the whole field in quotes "
              "and double the quote)");
     }
-    checkFieldByte(reader, byte, column);
+    checkFieldByte(reader, text[end], column);
   }
   size_t first = at, last = end;
   while (first < last && isBlank(text[first])) ++first;

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <vector>
+
+#include "tests/support/celsius_by_printing.h"
 
 namespace tools {
 namespace {
@@ -107,6 +110,25 @@ TEST(CelsiusText, TypedTemperaturesComeBackNoLonger) {
   EXPECT_EQ(celsiusText(parseCelsius("56.05").value), "56.05");
   EXPECT_EQ(celsiusText(parseCelsius("100").value), "100");
   EXPECT_EQ(celsiusText(0.0f), "-273");
+}
+
+// The text comes from the value's 17 digits, not from printing it at each precision:
+// the same text for every kind of value, ties at a precision (0.25 at one digit) above all.
+TEST(CelsiusText, IsTheTextPrintingAtEachPrecisionFinds) {
+  std::vector<float> values = {0.0f, 273.0f, 273.25f, 273.5f, 272.75f, 273.125f, 274.5f, 1e30f, -1e30f, 3e38f,
+                               std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), -273.0f};
+  std::mt19937 random(11);
+  for (int k = 0; k < 200000; ++k) values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+  for (int k = 0; k < 200000; ++k) {  // temperatures of a table, and their neighbours
+    const float typed = static_cast<float>(std::uniform_real_distribution<double>(0, 6000)(random));
+    values.push_back(std::nextafter(typed, 0.0f));
+    values.push_back(typed);
+  }
+  for (uint32_t bits = bitsOf(273.0f) - 2000; bits <= bitsOf(273.0f) + 2000; ++bits) values.push_back(std::bit_cast<float>(bits));
+  for (int eighths = -3000; eighths <= 3000; ++eighths) values.push_back(273.0f + static_cast<float>(eighths) / 8);
+  for (float stored : values) {
+    ASSERT_EQ(celsiusText(stored), testsupport::celsiusTextByPrinting(stored)) << "stored bits " << bitsOf(stored);
+  }
 }
 
 TEST(CelsiusText, NothingForValuesNoCelsiusTextReaches) {

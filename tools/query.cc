@@ -631,22 +631,30 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
   QueryReport report;
   SolventRecord record;
   solventdb::RecordExtension extension;
-  // The record n and its extension.
-  auto fetch = [&](int n) {
+  // Fetches the record n, and its extension when the record matches without it; whether
+  // both match. The first walk tells source.walked of each record.
+  bool firstWalk = true;
+  auto fetchAndMatch = [&](int n) {
     source.fetch(n, record);
-    if (source.fetchExtension) source.fetchExtension(extension);
+    bool matched = matchesQuery(record, query);
+    if (matched) {
+      if (source.fetchExtension) source.fetchExtension(extension);
+      matched = matchesExtension(extension, query.extensionFilter);
+    }
+    if (firstWalk && source.walked) source.walked(record, matched);
+    return matched;
   };
   std::vector<HeldRecord> sorted;
   if (order) {
     for (int n = 1; n <= source.count; ++n) {
-      fetch(n);
-      if (matchesQuery(record, extension, query)) {
+      if (fetchAndMatch(n)) {
         sorted.push_back(held(record, extension));
         sorted.back().number = n;
       }
     }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const HeldRecord& a, const HeldRecord& b) { return heldBefore(a, b, *order); });
+    firstWalk = false;
   }
   // Visits every match in its order, with its record number.
   auto forEachMatch = [&](auto visit) {
@@ -658,9 +666,9 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
       return;
     }
     for (int n = 1; n <= source.count; ++n) {
-      fetch(n);
-      if (matchesQuery(record, extension, query)) visit(record, n);
+      if (fetchAndMatch(n)) visit(record, n);
     }
+    firstWalk = false;
   };
 
   Writer writer{query, choice, sink, tableName, report, choice.columns, {}, false, {}};

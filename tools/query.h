@@ -117,8 +117,11 @@ struct OutputSink {
 struct RecordSource {
   int count = 0;
   std::function<void(int n, solventdb::SolventRecord& into)> fetch;
-  // The extension of the record fetched last; none: every record has an empty one.
+  // The extension of the record fetched last; none: every record has an empty one. Asked
+  // for only once the record itself matches.
   std::function<void(solventdb::RecordExtension& into)> fetchExtension;
+  // Told of each record of the first walk and whether it matched; none: nobody is told.
+  std::function<void(const solventdb::SolventRecord& record, bool matched)> walked;
 };
 
 struct QueryReport {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -105,6 +106,14 @@ void suggestNames(const QueryCommand& command, NearestNames& nearest, const Syno
   sayAll("note", {line});
 }
 
+// Whether the criteria are the name's and nothing else.
+bool isNameAlone(const QueryCriteria& query) {
+  const solventdb::SearchCriteria& criteria = query.criteria;
+  return !criteria.formulaActive && !query.extensionFilter.any &&
+         std::none_of(criteria.ranges.begin(), criteria.ranges.end(), [](const auto& range) { return range.active; }) &&
+         std::none_of(query.mustBeKnown.begin(), query.mustBeKnown.end(), [](bool known) { return known; });
+}
+
 int runChecked(const QueryCommand& command) {
   const QueryPlan plan = planQuery(command, ::isatty(STDOUT_FILENO) != 0);
   const QueryOptions& options = plan.options;
@@ -133,22 +142,26 @@ int runChecked(const QueryCommand& command) {
   sink.write = [](std::string_view bytes) {
     if (common::writeAll(STDOUT_FILENO, bytes) != 0) throw ToolError("cannot write to standard output");
   };
-  // The names a name that finds nothing is near, gathered on the same walk.
+  // The names a name that no name holds is near, gathered on the same walk. A name that
+  // holds it but fails the other criteria is no misspelling.
   NearestNames nearest(options.name ? *options.name : std::string());
   RecordSource source = table.source;
-  bool anyMatch = false;  // then nothing needs suggesting
-  if (options.name) {
-    source.fetch = [&](int n, solventdb::SolventRecord& into) {
-      table.source.fetch(n, into);
-      if (anyMatch) return;
-      anyMatch = matchesQuery(into, query);
-      nearest.considerName(into.name);
+  solventdb::SearchCriteria nameAlone;
+  nameAlone.nameSubstring = query.criteria.nameSubstring;
+  nameAlone.nameActive = query.criteria.nameActive;
+  const bool nameIsAll = isNameAlone(query);
+  bool nameHeld = false;  // then nothing needs suggesting
+  if (options.name && query.namesBySynonym.empty()) {
+    source.walked = [&](const solventdb::SolventRecord& record, bool matched) {
+      if (nameHeld) return;
+      nameHeld = matched || (!nameIsAll && solventdb::matchesCriteria(record, nameAlone));
+      if (!nameHeld) nearest.considerName(record.name);
     };
   }
   QueryReport report = runQuery(query, order, choice, source, sink, command.tableFile);
   sayAll("warning", report.warnings);
   sayAll("note", report.notes);
-  if (report.matches == 0 && options.name && query.namesBySynonym.empty()) {
+  if (report.matches == 0 && options.name && query.namesBySynonym.empty() && !nameHeld) {
     suggestNames(command, nearest, synonyms ? &*synonyms : nullptr);
   }
   solventdb::closeDatabase(table.database);

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -379,9 +382,15 @@ int runSolventData(int argc, char** argv) {
       "failure (check: something wrong; query: nothing matched), 2 on a usage error.\n"
       "\"solvent-data SUBCOMMAND --help\" tells more.");
   Arguments arguments;
+  // The subcommand comes first. When it is one of them only its options are made: making
+  // every subcommand's takes about as long as a small query itself.
+  const bool named = argc > 1 && std::any_of(std::begin(subcommands), std::end(subcommands), [&](const Subcommand& s) {
+                       return std::strcmp(s.name, argv[1]) == 0;
+                     });
   std::vector<std::pair<const CLI::App*, const Subcommand*>> chosen;
   for (const Subcommand& subcommand : subcommands) {
     CLI::App* command = app.add_subcommand(subcommand.name, subcommand.summary);
+    if (named && std::strcmp(subcommand.name, argv[1]) != 0) continue;
     command->footer(subcommand.footer);
     subcommand.define(*command, arguments);
     chosen.emplace_back(command, &subcommand);

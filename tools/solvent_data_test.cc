@@ -953,6 +953,12 @@ TEST_F(SolventDataTool, QueryFindsTheNamesChemistsUse) {
   EXPECT_EQ(misspelt.status, 1);
   EXPECT_NE(misspelt.err.find("the nearest: Dichloromethane (DCM), as methylene chloride"), std::string::npos)
       << misspelt.err;
+  // Names that hold the text, left out by the other criteria alone, are no misspelling.
+  for (const char* others : {"--bp 200:", "--formula Cl", "--flash-point 100:"}) {
+    ToolRun excluded = run(std::string("query S.DAT --name aceton ") + others);
+    EXPECT_EQ(excluded.status, 1) << others;
+    EXPECT_EQ(excluded.err.find("no name holds it"), std::string::npos) << others << "\n" << excluded.err;
+  }
 }
 
 TEST_F(SolventDataTool, QueryOutputOffATerminalIsCsvThatImportsUnchanged) {

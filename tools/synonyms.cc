@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <system_error>
 
@@ -37,11 +38,13 @@ bool sameNameIgnoringCase(std::string_view stored, std::string_view text) {
 }  // namespace
 
 std::string synonymKey(std::string_view text) {
-  std::string key;
+  std::string key(text.size(), '\0');
+  size_t length = 0;
   for (char c : text) {
-    if (c >= 'A' && c <= 'Z') key += common::lowerAscii(c);
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) key += c;
+    if (c >= 'A' && c <= 'Z') key[length++] = common::lowerAscii(c);
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) key[length++] = c;
   }
+  key.resize(length);
   return key;
 }
 
@@ -75,11 +78,6 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
     }
     list.synonyms[k].name = name->second;
   }
-  std::sort(list.synonyms.begin(), list.synonyms.end(),
-            [](const Synonym& a, const Synonym& b) { return std::tie(a.key, a.name) < std::tie(b.key, b.name); });
-  list.synonyms.erase(std::unique(list.synonyms.begin(), list.synonyms.end(),
-                                  [](const Synonym& a, const Synonym& b) { return a.key == b.key && a.name == b.name; }),
-                      list.synonyms.end());
   return list;
 }
 
@@ -102,10 +100,10 @@ std::vector<std::string> namesForSynonym(const SynonymList& list, std::string_vi
   const std::string key = synonymKey(text);
   std::vector<std::string> names;
   if (key.empty()) return names;
-  auto first = std::lower_bound(list.synonyms.begin(), list.synonyms.end(), key,
-                                [](const Synonym& synonym, const std::string& wanted) { return synonym.key < wanted; });
-  for (auto at = first; at != list.synonyms.end() && at->key == key; ++at) {
-    const std::string& name = list.names[at->name];
+  // One look for one text: a walk of the list costs less than sorting it first.
+  for (const Synonym& synonym : list.synonyms) {
+    if (synonym.key != key) continue;
+    const std::string& name = list.names[synonym.name];
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;
@@ -138,6 +136,8 @@ std::vector<size_t> findByNameOrSynonym(const std::vector<solventdb::SolventReco
 
 NearestNames::NearestNames(std::string_view utf8Text, size_t count) : key_(synonymKey(utf8Text)), count_(count) {}
 
+namespace {
+
 // The key of a stored text (code page 437) into a fixed buffer: as synonymKey of its
 // UTF-8, cut at the buffer's end.
 std::string_view storedKey(std::string_view stored, std::array<char, 128>& buffer) {
@@ -158,27 +158,91 @@ std::string_view storedKey(std::string_view stored, std::array<char, 128>& buffe
   return std::string_view(buffer.data(), length);
 }
 
+// What a stored byte adds to a key at most: 1 for an ASCII letter or digit, 3 for a
+// character beyond ASCII (its UTF-8), 0 for another.
+constexpr uint8_t keyBytesAtMost(uint8_t c) {
+  const bool letter = static_cast<uint8_t>((c | 0x20) - 'a') < 26;
+  const bool digit = static_cast<uint8_t>(c - '0') < 10;
+  return static_cast<uint8_t>((letter | digit) + 3 * (c >> 7));
+}
+// Whether a byte starts a part of a name.
+constexpr bool isPartSeparator(uint8_t c) { return c == '(' || c == ')' || c == ','; }
+
+// The most a name's key can be long, and whether the name has parts.
+struct KeyShape {
+  size_t length = 0;
+  bool parts = false;
+};
+
+// 16 bytes at a time, by the rules of keyBytesAtMost and isPartSeparator.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+struct KeyShape16 {
+  Bytes16 length;     // each lane at most 3
+  Bytes16 separator;  // nonzero where a byte starts a part
+};
+KeyShape16 keyShapeOf16(Bytes16 c) {
+  const Bytes16 letter = reinterpret_cast<Bytes16>(static_cast<Bytes16>((c | 0x20) - 'a') < 26);
+  const Bytes16 digit = reinterpret_cast<Bytes16>(static_cast<Bytes16>(c - '0') < 10);
+  const Bytes16 separator = reinterpret_cast<Bytes16>((c == '(') | (c == ')') | (c == ','));
+  return {((letter | digit) & 1) + (c >> 7) * 3, separator};
+}
+Bytes16 load16(const char* bytes) {
+  Bytes16 lanes;
+  std::memcpy(&lanes, bytes, sizeof lanes);
+  return lanes;
+}
+// The sum of the lanes, which must not pass 255.
+size_t laneSum(Bytes16 lanes) {
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return static_cast<size_t>(((halves[0] + halves[1]) * 0x0101010101010101u) >> 56);
+}
+
+KeyShape keyShapeOf(std::string_view name) {
+  static_assert(solventdb::nameLength == 35, "a stored name is two rows of 16 bytes and 3 more");
+  if (name.size() == solventdb::nameLength) {
+    // Bytes 0-15, 16-31, and 19-34 with its first 13 lanes (bytes 19-31) left out: 35 bytes
+    // of 3 at most each sum to 105.
+    const KeyShape16 first = keyShapeOf16(load16(name.data()));
+    const KeyShape16 second = keyShapeOf16(load16(name.data() + 16));
+    const KeyShape16 last = keyShapeOf16(load16(name.data() + 19));
+    const Bytes16 lastThree = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+    const Bytes16 length = first.length + second.length + (last.length & lastThree);
+    const Bytes16 separator = first.separator | second.separator | (last.separator & lastThree);
+    return {laneSum(length), laneSum(separator & 1) > 0};
+  }
+  KeyShape shape;
+  for (char byte : name) {
+    shape.length += keyBytesAtMost(static_cast<uint8_t>(byte));
+    shape.parts = shape.parts || isPartSeparator(static_cast<uint8_t>(byte));
+  }
+  return shape;
+}
+
+}  // namespace
+
 // A name and each part of it in brackets or between commas there: "2-Propanol
 // (isopropanol, IPA)" is near "2-propanol", "isopropanol" and "IPA". One look at the bytes
 // tells whether the name has parts and how long its key is, so a name too far off costs
 // no more than that.
 void NearestNames::considerName(std::string_view storedName) {
-  std::string_view name = storedName;
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  size_t keyLength = 0;
-  bool parts = false;
+  const KeyShape shape = keyShapeOf(storedName);
+  const size_t keyLength = shape.length;
+  const bool parts = shape.parts;
   char first = 0;  // of the key
-  for (char byte : name) {
-    const char c = common::lowerAscii(byte);
-    if (!first && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<uint8_t>(byte) >= 0x80)) first = c;
-    // A character beyond ASCII may take up to three bytes of the key.
-    keyLength += static_cast<uint8_t>(byte) >= 0x80 ? 3 : (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    parts = parts || byte == '(' || byte == ')' || byte == ',';
+  for (char byte : storedName) {
+    if (keyBytesAtMost(static_cast<uint8_t>(byte))) {
+      first = common::lowerAscii(byte);
+      break;
+    }
   }
   const size_t most = std::max<size_t>(1, std::max(keyLength, key_.size()) / 3);
   const bool startsAlike = key_.size() >= 2 && first == key_[0];
   const bool wholeMayBeNear =
       keyLength + most >= key_.size() && (keyLength <= key_.size() + most || startsAlike || static_cast<uint8_t>(first) >= 0x80);
+  if (!wholeMayBeNear && !parts) return;
+  std::string_view name = storedName;
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::array<char, 128> buffer;
   if (wholeMayBeNear) {
     const std::string_view key = storedKey(name, buffer);

@@ -24,7 +24,7 @@ struct Synonym {
 };
 
 struct SynonymList {
-  std::vector<Synonym> synonyms;   // in key order
+  std::vector<Synonym> synonyms;   // in the file's order, a solvent's CAS number after its "table" row
   std::vector<std::string> names;  // as the table stores them (35 bytes, code page 437)
 };
 
