@@ -5,8 +5,10 @@
 //   solvent-data query, no match and all matching,
 //     as a table, CSV and JSON                       against  sqlite3 on the same rows, as a
 //                                                             table, CSV and JSON
-//   solvent-data query with no match, in process    against  the F1 scan (every record
+//   solvent-data query with no match by a name     against  the F1 scan with the same
+//     or a formula, in process                                 criterion (every record
 //                                                             fetched and matched)
+// (No range leaves out every solvent: a value not recorded never excludes one.)
 // Each round runs each job once; the rounds of all jobs are interleaved at random, and each
 // job's min, median and max over the rounds are given, then the ratios. F2 also counts the
 // instructions it executes in user space (the hardware counter perf stat reads, through
@@ -304,10 +306,24 @@ void compareQueryOutputs(const QueryCase& query) {
               static_cast<size_t>(std::count(b.begin(), b.end(), '\n')), a == b ? ", the same bytes" : "");
 }
 
+// A criterion no solvent meets, for the query and for the form.
+struct NoMatchCase {
+  const char* name;  // of the benchmark pair
+  std::vector<std::string> options;  // of the query
+  int field;                         // the form's field that holds it
+  const char* text;
+};
+const std::array<NoMatchCase, 2> noMatchCases{{
+    // A name no name holds: the query also gathers the nearest names for its note.
+    {"name", {"--name", noMatchName}, 0, noMatchName},
+    {"formula", {"--formula", "Xe"}, 1, "Xe"},
+}};
+
 // The query without its process start, its output to /dev/null.
-void queryNoMatchInProcess(benchmark::State& state) {
+void queryNoMatchInProcess(benchmark::State& state, const NoMatchCase& criterion) {
   RunFolder& run = runFolder();
-  std::vector<std::string> arguments = solventDataQuery(run, queryCases[0]);
+  std::vector<std::string> arguments = {SOLVENT_DATA_BINARY, "query", run.table.string(), "--format", "csv"};
+  arguments.insert(arguments.end(), criterion.options.begin(), criterion.options.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -331,11 +347,11 @@ void queryNoMatchInProcess(benchmark::State& state) {
 
 // The F1 scan: every record fetched and matched, as the screen report walks the table
 // after its prompt (the table open since start-up, its read-ahead dropped).
-void f1ScanNoMatch(benchmark::State& state) {
+void f1ScanNoMatch(benchmark::State& state, const NoMatchCase& criterion) {
   RunFolder& run = runFolder();
   solventdb::SolventDatabase database = solventdb::openDatabase(run.table);
   std::array<std::string, solventdb::fieldCount> fields{};
-  fields[0] = noMatchName;
+  fields[static_cast<size_t>(criterion.field)] = criterion.text;
   const solventdb::SearchCriteria criteria = solventdb::buildCriteria(fields);
   solventdb::SolventRecord record;
   for (auto _ : state) {
@@ -346,7 +362,7 @@ void f1ScanNoMatch(benchmark::State& state) {
       matches += solventdb::matchesCriteria(record, criteria) ? 1 : 0;
     }
     benchmark::DoNotOptimize(matches);
-    if (matches != 0) state.SkipWithError("the no-match name matched");
+    if (matches != 0) state.SkipWithError("the no-match criterion matched");
   }
 }
 
@@ -454,9 +470,13 @@ int main(int argc, char** argv) {
     job(theirs, [&query](benchmark::State& state) { runEachRound(state, sqliteQuery(runFolder(), query)); });
     reporter.pairs.emplace_back(ours, theirs);
   }
-  job("query_no_match_in_process", queryNoMatchInProcess);
-  job("f1_scan_no_match", f1ScanNoMatch);
-  reporter.pairs.emplace_back("query_no_match_in_process", "f1_scan_no_match");
+  for (const NoMatchCase& criterion : noMatchCases) {
+    const std::string ours = std::string("query_no_match_by_") + criterion.name + "_in_process";
+    const std::string theirs = std::string("f1_scan_no_match_by_") + criterion.name;
+    job(ours, [&criterion](benchmark::State& state) { queryNoMatchInProcess(state, criterion); });
+    job(theirs, [&criterion](benchmark::State& state) { f1ScanNoMatch(state, criterion); });
+    reporter.pairs.emplace_back(ours, theirs);
+  }
 
   for (const QueryCase& query : queryCases) compareQueryOutputs(query);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -243,13 +243,16 @@ bool heldBefore(const HeldRecord& a, const HeldRecord& b, const SortOrder& by) {
 // A stored text as UTF-8: the screen's glyphs (a zero byte is a blank) for the listing,
 // the characters of code page 437 for CSV and JSON.
 void appendText(std::string& out, std::string_view stored, bool glyphs) {
-  for (char byte : withoutTrailingSpaces(stored)) {
-    const auto code = static_cast<uint8_t>(byte);
-    if (code >= 0x20 && code < 0x7F) {
-      out += byte;  // printable ASCII is itself in both
-      continue;
-    }
+  std::string_view text = withoutTrailingSpaces(stored);
+  while (!text.empty()) {
+    // Printable ASCII is itself in both: a run of it at once.
+    size_t run = 0;
+    while (run < text.size() && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < 0x7F) ++run;
+    out.append(text.substr(0, run));
+    if (run == text.size()) return;
+    const auto code = static_cast<uint8_t>(text[run]);
     common::appendUtf8(out, glyphs ? common::cp437Glyph(code) : common::cp437ToUnicode(code));
+    text.remove_prefix(run + 1);
   }
 }
 
@@ -417,19 +420,18 @@ struct Writer {
   void csvRow(const SolventRecord& record, int number) {
     bool first = true;
     bool exact = true;
+    const bool controls = firstControlByte(record.name) || firstControlByte(record.formula);
     for (int column : columns) {
       makeCell(record, column, false, true);
       if (!first) sink.buffer += ',';
-      if (choice.terminal && column < 2 && (firstControlByte(record.name) || firstControlByte(record.formula))) {
-        cell = common::escapeControls(cell);
-      }
+      if (choice.terminal && column < 2 && controls) cell = common::escapeControls(cell);
       appendCsvField(sink.buffer, cell);
       first = false;
       exact = exact && cellExact;
     }
     sink.buffer += '\n';
     sink.flushWhenFull();
-    if (!exact || firstControlByte(record.name) || firstControlByte(record.formula)) csvWarnings(record, number);
+    if (!exact || controls) csvWarnings(record, number);
   }
 
   void jsonRow(const SolventRecord& record) {
@@ -582,6 +584,8 @@ bool matchesQuery(const SolventRecord& record, const QueryCriteria& query) {
       return false;
     }
   }
+  static constexpr std::array<bool, solventdb::propertyCount> noneMustBeKnown{};
+  if (query.mustBeKnown == noneMustBeKnown) return true;  // the usual case, at one look
   for (int index = 0; index < solventdb::propertyCount; ++index) {
     if (query.mustBeKnown[static_cast<size_t>(index)] && !isKnown(valueOf(record, index))) return false;
   }

@@ -1,6 +1,7 @@
 #include "tools/solvent_csv.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -430,9 +431,16 @@ std::string numberCellText(float value, bool celsius, const std::string& place) 
 
 namespace {
 
+// The bytes that put a field in quotes wherever they are.
+constexpr std::array<bool, 256> quotedFor = [] {
+  std::array<bool, 256> quoted{};
+  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
+  return quoted;
+}();
+
 bool needsQuotes(std::string_view field) {
   for (char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    if (quotedFor[static_cast<unsigned char>(c)]) return true;
   }
   return !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
                             field.back() == ' ' || field.back() == '\t');

@@ -162,6 +162,14 @@ void weightWarning(const SolventRecord& record, std::vector<Finding>& found) {
 }  // namespace
 
 std::optional<size_t> firstControlByte(std::string_view stored) {
+  // Whether there is one at all, in a loop without branches that runs many bytes at a
+  // time: a table's texts hardly ever hold one.
+  unsigned char any = 0;
+  for (char c : stored) {
+    const auto byte = static_cast<unsigned char>(c);
+    any |= static_cast<unsigned char>((byte < 0x20) | (byte == 0x7F));
+  }
+  if (!any) return std::nullopt;
   for (size_t k = 0; k < stored.size(); ++k) {
     auto byte = static_cast<unsigned char>(stored[k]);
     if (byte < 0x20 || byte == 0x7F) return k;

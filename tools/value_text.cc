@@ -1,5 +1,6 @@
 #include "tools/value_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -38,6 +39,12 @@ bool isSolubilityCode(float value) {
 }
 
 std::string solubilityWord(int code) {
+  static const std::array<std::string, 6> words = [] {
+    std::array<std::string, 6> made;
+    for (int k = 1; k <= 5; ++k) made[static_cast<size_t>(k)] = common::trimTrailingSpaces(solventdb::solubilityText(static_cast<float>(k)));
+    return made;
+  }();
+  if (code >= 1 && code <= 5) return words[static_cast<size_t>(code)];
   return common::trimTrailingSpaces(solventdb::solubilityText(static_cast<float>(code)));
 }
 
