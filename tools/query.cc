@@ -576,20 +576,28 @@ std::vector<int> columnList(const std::string& text, const char* option, bool pr
   }
 }
 
-bool matchesQuery(const SolventRecord& record, const QueryCriteria& query) {
-  if (!solventdb::matchesCriteria(record, query.criteria)) {
-    if (query.namesBySynonym.empty() ||
-        std::find(query.namesBySynonym.begin(), query.namesBySynonym.end(), record.name) == query.namesBySynonym.end() ||
-        !solventdb::matchesCriteria(record, query.criteriaBesidesName)) {
-      return false;
-    }
-  }
-  static constexpr std::array<bool, solventdb::propertyCount> noneMustBeKnown{};
-  if (query.mustBeKnown == noneMustBeKnown) return true;  // the usual case, at one look
+namespace {
+
+// A solvent the criteria's name misses, named by one of its synonyms, under the other criteria.
+bool matchesBySynonym(const SolventRecord& record, const QueryCriteria& query) {
+  return !query.namesBySynonym.empty() &&
+         std::find(query.namesBySynonym.begin(), query.namesBySynonym.end(), record.name) != query.namesBySynonym.end() &&
+         solventdb::matchesCriteria(record, query.criteriaBesidesName);
+}
+
+bool recordsWhatMustBeKnown(const SolventRecord& record, const QueryCriteria& query) {
   for (int index = 0; index < solventdb::propertyCount; ++index) {
     if (query.mustBeKnown[static_cast<size_t>(index)] && !isKnown(valueOf(record, index))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool matchesQuery(const SolventRecord& record, const QueryCriteria& query) {
+  if (!solventdb::matchesCriteria(record, query.criteria) && !matchesBySynonym(record, query)) return false;
+  static constexpr std::array<bool, solventdb::propertyCount> noneMustBeKnown{};
+  return query.mustBeKnown == noneMustBeKnown || recordsWhatMustBeKnown(record, query);
 }
 
 bool matchesQuery(const SolventRecord& record, const solventdb::RecordExtension& extension, const QueryCriteria& query) {
@@ -639,10 +647,18 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
   // both match. The first walk tells source.walked of each record.
   bool firstWalk = true;
   auto fetchAndMatch = [&](int n) {
-    source.fetch(n, record);
+    if (source.database) {
+      solventdb::fetchRecordInto(*source.database, static_cast<int16_t>(n), record);
+    } else {
+      source.fetch(n, record);
+    }
     bool matched = matchesQuery(record, query);
     if (matched) {
-      if (source.fetchExtension) source.fetchExtension(extension);
+      if (source.database) {
+        extension = solventdb::decodeExtension(solventdb::lastFetchedBytes(*source.database)).value_or(solventdb::RecordExtension{});
+      } else if (source.fetchExtension) {
+        source.fetchExtension(extension);
+      }
       matched = matchesExtension(extension, query.extensionFilter);
     }
     if (firstWalk && source.walked) source.walked(record, matched);

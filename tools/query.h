@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "solventdb/criteria.h"
+#include "solventdb/database.h"
 #include "solventdb/record_extension.h"
 #include "tools/extension_filter.h"
 #include "tools/value_text.h"
@@ -116,6 +117,9 @@ struct OutputSink {
 // The records a query walks: 1 to count, each fetched into a record that is reused.
 struct RecordSource {
   int count = 0;
+  // An open table the records and their extensions are read from straight; its
+  // FatalError reaches the caller. When null, `fetch` and `fetchExtension` give them.
+  solventdb::SolventDatabase* database = nullptr;
   std::function<void(int n, solventdb::SolventRecord& into)> fetch;
   // The extension of the record fetched last; none: every record has an empty one. Asked
   // for only once the record itself matches.

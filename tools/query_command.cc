@@ -73,17 +73,7 @@ void openTable(const std::string& file, OpenTable& table) {
     throw ToolError("cannot read " + file + ": " + fatal.message);
   }
   table.source.count = table.database.recordCount;
-  table.source.fetch = [&table, file](int n, solventdb::SolventRecord& into) {
-    try {
-      solventdb::fetchRecordInto(table.database, static_cast<int16_t>(n), into);
-    } catch (const common::FatalError& fatal) {
-      throw ToolError("cannot read " + file + ": " + fatal.message);
-    }
-  };
-  table.source.fetchExtension = [&table](solventdb::RecordExtension& into) {
-    into = solventdb::decodeExtension(solventdb::lastFetchedBytes(table.database)).value_or(solventdb::RecordExtension{});
-  };
-
+  table.source.database = &table.database;
 }
 
 // Output that would overwrite the table being read is refused before anything is written.
@@ -158,7 +148,12 @@ int runChecked(const QueryCommand& command) {
       if (!nameHeld) nearest.considerName(record.name);
     };
   }
-  QueryReport report = runQuery(query, order, choice, source, sink, command.tableFile);
+  QueryReport report;
+  try {
+    report = runQuery(query, order, choice, source, sink, command.tableFile);
+  } catch (const common::FatalError& fatal) {
+    throw ToolError("cannot read " + command.tableFile + ": " + fatal.message);
+  }
   sayAll("warning", report.warnings);
   sayAll("note", report.notes);
   if (report.matches == 0 && options.name && query.namesBySynonym.empty() && !nameHeld) {
