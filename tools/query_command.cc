@@ -87,8 +87,7 @@ void refuseTheTableAsOutput(const std::string& file) {
 
 // After a name that found nothing: the names nearest to it, gathered while the table was
 // walked.
-void suggestNames(const QueryCommand& command, NearestNames& nearest, const SynonymList* synonyms) {
-  if (synonyms) nearest.considerSynonyms(*synonyms);
+void suggestNames(const QueryCommand& command, const NearestNames& nearest) {
   std::vector<std::string> names = nearest.names();
   if (names.empty()) return;
   std::string line = "--name \"" + command.name + "\": no name holds it; the nearest: ";
@@ -142,6 +141,7 @@ int runChecked(const QueryCommand& command) {
   const bool nameIsAll = isNameAlone(query);
   bool nameHeld = false;  // then nothing needs suggesting
   if (options.name && query.namesBySynonym.empty()) {
+    if (synonyms) nearest.considerSynonyms(*synonyms);
     source.walked = [&](const solventdb::SolventRecord& record, bool matched) {
       if (nameHeld) return;
       nameHeld = matched || (!nameIsAll && solventdb::matchesCriteria(record, nameAlone));
@@ -157,7 +157,7 @@ int runChecked(const QueryCommand& command) {
   sayAll("warning", report.warnings);
   sayAll("note", report.notes);
   if (report.matches == 0 && options.name && query.namesBySynonym.empty() && !nameHeld) {
-    suggestNames(command, nearest, synonyms ? &*synonyms : nullptr);
+    suggestNames(command, nearest);
   }
   solventdb::closeDatabase(table.database);
   return report.matches > 0 ? 0 : 1;

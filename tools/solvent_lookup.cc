@@ -39,8 +39,8 @@ size_t findOneSolvent(const TableContents& table, const std::string& text, const
   if (found.size() == 1) return found[0];
   if (found.empty()) {
     NearestNames nearest(text);
-    for (const solventdb::SolventRecord& record : table.records) nearest.considerName(record.name);
     if (synonyms) nearest.considerSynonyms(*synonyms);
+    for (const solventdb::SolventRecord& record : table.records) nearest.considerName(record.name);
     std::string names;
     for (const std::string& name : nearest.names()) names += (names.empty() ? "" : "; ") + name;
     throw ToolError(tableFile + ": no solvent is named \"" + text + "\"" +

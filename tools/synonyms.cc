@@ -226,6 +226,9 @@ KeyShape keyShapeOf(std::string_view name) {
 // tells whether the name has parts and how long its key is, so a name too far off costs
 // no more than that.
 void NearestNames::considerName(std::string_view storedName) {
+  for (size_t k = 0; k < synonyms_.size(); ++k) {
+    if (!held_[k] && synonyms_[k].storedName == storedName) held_[k] = true;
+  }
   const KeyShape shape = keyShapeOf(storedName);
   const size_t keyLength = shape.length;
   const bool parts = shape.parts;
@@ -262,7 +265,9 @@ void NearestNames::considerName(std::string_view storedName) {
 void NearestNames::considerSynonyms(const SynonymList& list) {
   for (const Synonym& synonym : list.synonyms) {
     const std::string& name = list.names[synonym.name];
-    if (isWorthCounting(synonym.key)) keep(synonym.key, name, shownName(name) + ", as " + synonym.text);
+    if (!isWorthCounting(synonym.key)) continue;
+    synonyms_.push_back({synonym.key, name, shownName(name) + ", as " + synonym.text});
+    held_.push_back(false);
   }
 }
 
@@ -294,10 +299,15 @@ void NearestNames::keep(std::string_view key, std::string_view storedName, std::
 }
 
 std::vector<std::string> NearestNames::names() const {
+  // The synonyms of the solvents the table holds, after its names.
+  NearestNames all = *this;
+  for (size_t k = 0; k < synonyms_.size(); ++k) {
+    if (held_[k]) all.keep(synonyms_[k].key, synonyms_[k].storedName, synonyms_[k].shown);
+  }
   std::vector<std::string> shown, solvents;
-  for (const std::string& key : nearestNames(key_, keyOrder_, keyOrder_.size())) {
-    for (size_t k : byKey_.at(key)) {
-      const Candidate& candidate = best_[k];
+  for (const std::string& key : nearestNames(key_, all.keyOrder_, all.keyOrder_.size())) {
+    for (size_t k : all.byKey_.at(key)) {
+      const Candidate& candidate = all.best_[k];
       if (shown.size() == count_) break;
       if (std::find(solvents.begin(), solvents.end(), candidate.storedName) != solvents.end()) continue;
       solvents.push_back(candidate.storedName);

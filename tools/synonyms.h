@@ -55,13 +55,15 @@ std::vector<size_t> findByNameOrSynonym(const std::vector<solventdb::SolventReco
 
 // The names nearest a text that found nothing, gathered one candidate at a time: the
 // table's names (as stored) and the synonyms, compared by their keys as nearestNames
-// compares names, each solvent once. A name too far off to be near costs no allocation,
-// so a query can gather while it walks the table. UTF-8: "Dichloromethane (DCM)", or with the synonym
-// that came nearest, "Dichloromethane (DCM), as methylene chloride".
+// compares names, each solvent once, the table's names first among the as near. A
+// synonym counts only for a solvent the table holds: considerSynonyms comes first, and
+// considerName then meets its name. A name too far off to be near costs no allocation,
+// so a query can gather while it walks the table. UTF-8: "Dichloromethane (DCM)", or
+// with the synonym that came nearest, "Dichloromethane (DCM), as methylene chloride".
 struct NearestNames {
   explicit NearestNames(std::string_view utf8Text, size_t count = 3);
-  void considerName(std::string_view storedName);
   void considerSynonyms(const SynonymList& list);
+  void considerName(std::string_view storedName);
   std::vector<std::string> names() const;
 
  private:
@@ -81,6 +83,9 @@ struct NearestNames {
   };
   std::unordered_map<std::string, std::vector<size_t>, KeyHash, std::equal_to<>> byKey_;  // into best_
   std::vector<std::string> keyOrder_;                  // the keys in the order they came
+  // The synonyms near enough, and whether the table holds each one's solvent.
+  std::vector<Candidate> synonyms_;
+  std::vector<bool> held_;
 };
 
 }  // namespace tools

@@ -85,9 +85,20 @@ TEST(Synonyms, OneSolventIsFoundByItsNameFirstThenBySynonymThenByAPartOfItsName)
 TEST(Synonyms, ANameThatFindsNothingGetsTheNearestNames) {
   SynonymList list = readSynonyms(fixture, "synonyms.csv");
   NearestNames misspelt("methylen chlorid");
-  for (const char* name : {"Dichloromethane (DCM)", "Toluene", "1,2-Dichloroethane (DCE)"}) misspelt.considerName(stored(name));
   misspelt.considerSynonyms(list);
+  for (const char* name : {"Dichloromethane (DCM)", "Toluene", "1,2-Dichloroethane (DCE)"}) misspelt.considerName(stored(name));
   EXPECT_THAT(misspelt.names(), ElementsAre("Dichloromethane (DCM), as methylene chloride"));
+
+  // A synonym names no solvent of a table without it: nothing to find there.
+  NearestNames elsewhere("methylen chlorid");
+  elsewhere.considerSynonyms(list);
+  for (const char* name : {"Toluene", "1,2-Dichloroethane (DCE)"}) elsewhere.considerName(stored(name));
+  EXPECT_TRUE(elsewhere.names().empty()) << testing::PrintToString(elsewhere.names());
+  NearestNames tbme("TBMX");  // the table's names come before the synonyms as near as they
+  tbme.considerSynonyms(list);
+  tbme.considerName(stored("tert-Butyl methyl ether (MTBE)"));
+  tbme.considerName(stored("TBMY"));
+  EXPECT_THAT(tbme.names(), ElementsAre("TBMY", "tert-Butyl methyl ether (MTBE), as TBME"));
 
   NearestNames partOfAName("tolune");  // the name's part in brackets counts as well
   partOfAName.considerName(stored("Toluene"));
