@@ -22,9 +22,12 @@ namespace {
 
 constexpr const char* fileNameOfList = "synonyms.csv";
 
-std::string storedName(std::string_view utf8, const std::string& place) {
+std::string storedName(std::string_view utf8, const std::string& fileName, int line) {
   std::optional<std::string> stored = common::utf8ToCp437(utf8);
-  if (!stored) throw ToolError(place + ": the name \"" + std::string(utf8) + "\" holds a character the table cannot hold");
+  if (!stored) {
+    throw ToolError(fileName + ", line " + std::to_string(line) + ": the name \"" + std::string(utf8) +
+                    "\" holds a character the table cannot hold");
+  }
   stored->resize(solventdb::nameLength, ' ');
   return *stored;
 }
@@ -50,33 +53,54 @@ std::string synonymKey(std::string_view text) {
 
 SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
   SynonymList list;
-  std::map<std::string, size_t, std::less<>> nameOfCas;
-  std::vector<std::pair<std::string, int>> casOf;  // of each synonym, and its line
+  std::map<std::string, size_t, std::less<>> nameOfCas;  // the first "table" row's
+  // Synonyms whose CAS number no "table" row had named yet, and their lines; a file keeps
+  // a solvent's rows together, its "table" row first, so there are hardly any.
+  struct Unnamed {
+    size_t synonym;
+    int line;
+    std::string cas;
+  };
+  std::vector<Unnamed> unnamed;
+  std::string lastCas;  // of the row before, and its name
+  size_t lastName = 0;
   CsvReader reader = startCsv(bytes, fileName);
   CsvRow row;
   if (!readCsvRow(reader, row)) return {};
   if (row.fields != std::vector<std::string>{"cas", "synonym", "kind", "source"}) {
     throw ToolError(fileName + ", line " + std::to_string(row.line) + ": the header is not cas,synonym,kind,source");
   }
+  // The name a CAS number stands for so far, if any.
+  auto nameFor = [&](const std::string& cas) -> std::optional<size_t> {
+    if (!lastCas.empty() && cas == lastCas) return lastName;
+    auto found = nameOfCas.find(cas);
+    if (found == nameOfCas.end()) return std::nullopt;
+    lastCas = cas;
+    lastName = found->second;
+    return lastName;
+  };
+  auto add = [&](std::string key, const std::string& text, const std::string& cas, int line) {
+    const std::optional<size_t> name = nameFor(cas);
+    if (!name) unnamed.push_back({list.synonyms.size(), line, cas});
+    list.synonyms.push_back({std::move(key), text, name.value_or(0)});
+  };
   while (readCsvRow(reader, row)) {
     const std::string& cas = row.fields[0];
     if (row.fields[2] == "table") {
       // The CAS number names its solvent too.
-      nameOfCas.emplace(cas, list.names.size());
-      list.names.push_back(storedName(row.fields[1], fileName + ", line " + std::to_string(row.line)));
-      list.synonyms.push_back({synonymKey(cas), cas, 0});
-      casOf.emplace_back(cas, row.line);
+      if (nameOfCas.emplace(cas, list.names.size()).second) lastCas.clear();
+      list.names.push_back(storedName(row.fields[1], fileName, row.line));
+      add(synonymKey(cas), cas, cas, row.line);
     }
-    list.synonyms.push_back({synonymKey(row.fields[1]), row.fields[1], 0});
-    casOf.emplace_back(cas, row.line);
+    add(synonymKey(row.fields[1]), row.fields[1], cas, row.line);
   }
-  for (size_t k = 0; k < list.synonyms.size(); ++k) {
-    auto name = nameOfCas.find(casOf[k].first);
-    if (name == nameOfCas.end()) {
-      throw ToolError(fileName + ", line " + std::to_string(casOf[k].second) + ": no \"table\" row names the solvent " +
-                      casOf[k].first);
+  for (const Unnamed& synonym : unnamed) {
+    auto found = nameOfCas.find(synonym.cas);
+    if (found == nameOfCas.end()) {
+      throw ToolError(fileName + ", line " + std::to_string(synonym.line) + ": no \"table\" row names the solvent " +
+                      synonym.cas);
     }
-    list.synonyms[k].name = name->second;
+    list.synonyms[synonym.synonym].name = found->second;
   }
   return list;
 }
@@ -226,9 +250,7 @@ KeyShape keyShapeOf(std::string_view name) {
 // tells whether the name has parts and how long its key is, so a name too far off costs
 // no more than that.
 void NearestNames::considerName(std::string_view storedName) {
-  for (size_t k = 0; k < synonyms_.size(); ++k) {
-    if (!held_[k] && synonyms_[k].storedName == storedName) held_[k] = true;
-  }
+  if (!slots_.empty()) markHeld(storedName);
   const KeyShape shape = keyShapeOf(storedName);
   const size_t keyLength = shape.length;
   const bool parts = shape.parts;
@@ -262,13 +284,45 @@ void NearestNames::considerName(std::string_view storedName) {
   }
 }
 
+namespace {
+
+// A name's hash from its first 24 bytes, where stored names differ (the rest is mostly
+// blanks); any other length by the library's.
+size_t nameHash(std::string_view name) {
+  if (name.size() < 24) return std::hash<std::string_view>{}(name);
+  uint64_t parts[3];
+  std::memcpy(parts, name.data(), sizeof parts);
+  const uint64_t mixed = parts[0] * 0x9E3779B97F4A7C15u ^ parts[1] * 0xC2B2AE3D27D4EB4Fu ^ parts[2] * 0x165667B19E3779F9u;
+  return static_cast<size_t>(mixed ^ (mixed >> 29));
+}
+
+}  // namespace
+
+size_t NearestNames::slotOf(std::string_view storedName) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = nameHash(storedName) & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] < 0 || heldNames_[static_cast<size_t>(slots_[slot])] == storedName) return slot;
+  }
+}
+
+void NearestNames::markHeld(std::string_view storedName) {
+  const int at = slots_[slotOf(storedName)];
+  if (at >= 0) held_[static_cast<size_t>(at)] = true;
+}
+
 void NearestNames::considerSynonyms(const SynonymList& list) {
   for (const Synonym& synonym : list.synonyms) {
     const std::string& name = list.names[synonym.name];
     if (!isWorthCounting(synonym.key)) continue;
     synonyms_.push_back({synonym.key, name, shownName(name) + ", as " + synonym.text});
-    held_.push_back(false);
+    if (std::find(heldNames_.begin(), heldNames_.end(), name) == heldNames_.end()) heldNames_.push_back(name);
   }
+  held_.assign(heldNames_.size(), false);
+  // At most a quarter of the slots taken, so that a name not there is known at once.
+  size_t slotCount = 1;
+  while (slotCount < 4 * heldNames_.size()) slotCount *= 2;
+  slots_.assign(heldNames_.empty() ? 0 : slotCount, -1);
+  for (size_t k = 0; k < heldNames_.size(); ++k) slots_[slotOf(heldNames_[k])] = static_cast<int>(k);
 }
 
 // Only what nearestNames could take: one that starts with the text, or of a length a few
@@ -301,8 +355,8 @@ void NearestNames::keep(std::string_view key, std::string_view storedName, std::
 std::vector<std::string> NearestNames::names() const {
   // The synonyms of the solvents the table holds, after its names.
   NearestNames all = *this;
-  for (size_t k = 0; k < synonyms_.size(); ++k) {
-    if (held_[k]) all.keep(synonyms_[k].key, synonyms_[k].storedName, synonyms_[k].shown);
+  for (const Candidate& synonym : synonyms_) {
+    if (held_[static_cast<size_t>(slots_[slotOf(synonym.storedName)])]) all.keep(synonym.key, synonym.storedName, synonym.shown);
   }
   std::vector<std::string> shown, solvents;
   for (const std::string& key : nearestNames(key_, all.keyOrder_, all.keyOrder_.size())) {

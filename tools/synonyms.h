@@ -83,9 +83,15 @@ struct NearestNames {
   };
   std::unordered_map<std::string, std::vector<size_t>, KeyHash, std::equal_to<>> byKey_;  // into best_
   std::vector<std::string> keyOrder_;                  // the keys in the order they came
-  // The synonyms near enough, and whether the table holds each one's solvent.
+  // The synonyms near enough, and whether the table holds each one's solvent: the names
+  // of those solvents in a table of their own, looked up in a few steps for every name the
+  // walk meets (open addressing, a power of two slots, -1 for none).
   std::vector<Candidate> synonyms_;
-  std::vector<bool> held_;
+  std::vector<std::string> heldNames_;  // distinct
+  std::vector<bool> held_;              // of heldNames_
+  std::vector<int> slots_;              // into heldNames_
+  size_t slotOf(std::string_view storedName) const;  // where it is, or the free slot for it
+  void markHeld(std::string_view storedName);
 };
 
 }  // namespace tools
