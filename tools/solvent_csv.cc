@@ -315,12 +315,13 @@ std::array<int, csvColumnCount> locateColumns(const CsvRow& header, const std::s
 SolventRecord recordFromRow(const CsvRow& row, const std::array<int, csvColumnCount>& fileColumns,
                            const std::string& fileName, std::vector<std::string>& warnings) {
   const int line = row.line;
+  const std::array<std::string, csvColumnCount>& columns = csvColumns();
   SolventRecord record;
   for (size_t c = 0; c < csvColumnCount; ++c) {
     const ColumnRule& rule = columnRules[c];
     if (fileColumns[c] == 0) continue;  // left out: not recorded
     const std::string& cell = row.fields[static_cast<size_t>(fileColumns[c] - 1)];
-    CellPlace place{fileName, line, fileColumns[c], csvColumns()[c].c_str()};
+    CellPlace place{fileName, line, fileColumns[c], columns[c].c_str()};
     if (rule.kind == CellKind::name) {
       record.name = textCell(cell, solventdb::nameLength, place);
     } else if (rule.kind == CellKind::formula) {
@@ -366,7 +367,13 @@ ImportedTable importCsv(std::string_view bytes, const std::string& fileName) {
   ImportedTable table;
   const std::array<int, csvColumnCount> fileColumns = locateColumns(row, fileName, table.notes);
   const std::vector<int> extensionColumnPlaces = locateExtensionColumns(row.fields);
-  std::unordered_map<std::string, int> nameLines;
+  // The line of each name, keyed by the record's own name: the records are reserved for
+  // every line, so none moves while the table is read.
+  table.records.reserve(std::min<size_t>(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1,
+                                         static_cast<size_t>(maxRecords)));
+  table.extensions.reserve(table.records.capacity());
+  std::unordered_map<std::string_view, int> nameLines;
+  nameLines.reserve(table.records.capacity());
   while (readCsvRow(reader, row)) {
     if (table.records.size() == static_cast<size_t>(maxRecords)) {
       throw ToolError(fileName + ", line " + std::to_string(row.line) + ": more than " + std::to_string(maxRecords) +
@@ -375,13 +382,14 @@ ImportedTable importCsv(std::string_view bytes, const std::string& fileName) {
     SolventRecord record = recordFromRow(row, fileColumns, fileName, table.warnings);
     table.extensions.push_back(
         extensionFromRow(row.fields, row.line, extensionColumnPlaces, record, fileName, table.warnings));
-    auto [first, added] = nameLines.emplace(record.name, row.line);
+    table.records.push_back(std::move(record));
+    const SolventRecord& kept = table.records.back();
+    auto [first, added] = nameLines.emplace(kept.name, row.line);
     if (!added) {
       CellPlace place{fileName, row.line, fileColumns[0], csvColumns()[0].c_str()};
-      table.warnings.push_back(place.text() + ": the name \"" + displayName(record) + "\" is already on line " +
+      table.warnings.push_back(place.text() + ": the name \"" + displayName(kept) + "\" is already on line " +
                                std::to_string(first->second));
     }
-    table.records.push_back(std::move(record));
   }
   return table;
 }
