@@ -47,16 +47,16 @@ Run runOn(const std::string& table, const tools::QueryCriteria& query, const std
   const int records = static_cast<int>(table.size() / solventdb::recordSize);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(table.data());
   int last = 0;
-  tools::RecordSource source{records,
-                             [&](int n, solventdb::SolventRecord& into) {
-                               solventdb::decodeRecordInto(bytes + (n - 1) * solventdb::recordSize, into);
-                               last = n;
-                             },
-                             [&](solventdb::RecordExtension& into) {
-                               // The spare bytes as the table's reader takes them: empty unless whole.
-                               into = solventdb::decodeExtension(bytes + (last - 1) * solventdb::recordSize)
-                                          .value_or(solventdb::RecordExtension{});
-                             }};
+  tools::RecordSource source;
+  source.count = records;
+  source.fetch = [&](int n, solventdb::SolventRecord& into) {
+    solventdb::decodeRecordInto(bytes + (n - 1) * solventdb::recordSize, into);
+    last = n;
+  };
+  source.fetchExtension = [&](solventdb::RecordExtension& into) {
+    // The spare bytes as the table's reader takes them: empty unless whole.
+    into = solventdb::decodeExtension(bytes + (last - 1) * solventdb::recordSize).value_or(solventdb::RecordExtension{});
+  };
   run.report = tools::runQuery(query, order, choice, source, sink, "fuzz.dat");
   return run;
 }
