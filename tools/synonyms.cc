@@ -249,11 +249,26 @@ KeyShape keyShapeOf(std::string_view name) {
 // (isopropanol, IPA)" is near "2-propanol", "isopropanol" and "IPA". One look at the bytes
 // tells whether the name has parts and how long its key is, so a name too far off costs
 // no more than that.
+// Whether a stored name that does not start as the text is too long to be near, by the
+// key of its first 16 bytes alone (the most edits grow by a third of the length, slower
+// than the length), and has no parts: the usual name of a table, told by a part of it.
+bool NearestNames::isPastNear(std::string_view storedName) const {
+  const KeyShape16 start = keyShapeOf16(load16(storedName.data()));
+  const size_t keyLengthAtLeast = laneSum(start.length);
+  if (keyLengthAtLeast <= key_.size() || keyLengthAtLeast - std::max<size_t>(1, keyLengthAtLeast / 3) <= key_.size()) {
+    return false;
+  }
+  const Bytes16 lastThree = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+  const auto separators = [](Bytes16 c) { return reinterpret_cast<Bytes16>((c == '(') | (c == ')') | (c == ',')); };
+  const Bytes16 separator = start.separator | separators(load16(storedName.data() + 16)) |
+                            (separators(load16(storedName.data() + 19)) & lastThree);
+  uint64_t halves[2];
+  std::memcpy(halves, &separator, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
 void NearestNames::considerName(std::string_view storedName) {
   if (!slots_.empty()) markHeld(storedName);
-  const KeyShape shape = keyShapeOf(storedName);
-  const size_t keyLength = shape.length;
-  const bool parts = shape.parts;
   char first = 0;  // of the key
   for (char byte : storedName) {
     if (keyBytesAtMost(static_cast<uint8_t>(byte))) {
@@ -261,8 +276,19 @@ void NearestNames::considerName(std::string_view storedName) {
       break;
     }
   }
-  const size_t most = std::max<size_t>(1, std::max(keyLength, key_.size()) / 3);
   const bool startsAlike = key_.size() >= 2 && first == key_[0];
+  if (storedName.size() == solventdb::nameLength && !startsAlike && static_cast<uint8_t>(first) < 0x80 &&
+      isPastNear(storedName)) {
+    return;
+  }
+  considerCloser(storedName, first, startsAlike);
+}
+
+void NearestNames::considerCloser(std::string_view storedName, char first, bool startsAlike) {
+  const KeyShape shape = keyShapeOf(storedName);
+  const size_t keyLength = shape.length;
+  const bool parts = shape.parts;
+  const size_t most = std::max<size_t>(1, std::max(keyLength, key_.size()) / 3);
   const bool wholeMayBeNear =
       keyLength + most >= key_.size() && (keyLength <= key_.size() + most || startsAlike || static_cast<uint8_t>(first) >= 0x80);
   if (!wholeMayBeNear && !parts) return;
@@ -305,7 +331,13 @@ size_t NearestNames::slotOf(std::string_view storedName) const {
   }
 }
 
+// The bit of a name's first two bytes in heldStarts_.
+size_t startOf(std::string_view storedName) {
+  return static_cast<uint8_t>(storedName[0]) | static_cast<size_t>(static_cast<uint8_t>(storedName[1])) << 8;
+}
+
 void NearestNames::markHeld(std::string_view storedName) {
+  if (storedName.size() >= 2 && !(heldStarts_[startOf(storedName) / 64] >> (startOf(storedName) % 64) & 1)) return;
   const int at = slots_[slotOf(storedName)];
   if (at >= 0) held_[static_cast<size_t>(at)] = true;
 }
@@ -322,7 +354,11 @@ void NearestNames::considerSynonyms(const SynonymList& list) {
   size_t slotCount = 1;
   while (slotCount < 4 * heldNames_.size()) slotCount *= 2;
   slots_.assign(heldNames_.empty() ? 0 : slotCount, -1);
-  for (size_t k = 0; k < heldNames_.size(); ++k) slots_[slotOf(heldNames_[k])] = static_cast<int>(k);
+  heldStarts_.assign(65536 / 64, 0);
+  for (size_t k = 0; k < heldNames_.size(); ++k) {
+    slots_[slotOf(heldNames_[k])] = static_cast<int>(k);
+    if (heldNames_[k].size() >= 2) heldStarts_[startOf(heldNames_[k]) / 64] |= uint64_t{1} << (startOf(heldNames_[k]) % 64);
+  }
 }
 
 // Only what nearestNames could take: one that starts with the text, or of a length a few

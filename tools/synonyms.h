@@ -6,6 +6,7 @@
 // for that CAS number.
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <optional>
@@ -90,8 +91,12 @@ struct NearestNames {
   std::vector<std::string> heldNames_;  // distinct
   std::vector<bool> held_;              // of heldNames_
   std::vector<int> slots_;              // into heldNames_
+  std::vector<uint64_t> heldStarts_;    // a bit for the first two bytes of each
   size_t slotOf(std::string_view storedName) const;  // where it is, or the free slot for it
   void markHeld(std::string_view storedName);
+  bool isPastNear(std::string_view storedName) const;
+  // considerName past its quick look: `first` is the first character of the key.
+  [[gnu::noinline]] void considerCloser(std::string_view storedName, char first, bool startsAlike);
 };
 
 }  // namespace tools

@@ -104,6 +104,13 @@ TEST(Synonyms, ANameThatFindsNothingGetsTheNearestNames) {
   partOfAName.considerName(stored("Toluene"));
   partOfAName.considerName(stored("2-Propanol (isopropanol, IPA)"));
   EXPECT_THAT(partOfAName.names(), ElementsAre("Toluene"));
+  // A long name's parts count wherever they are, up to its 35th byte.
+  for (const char* name : {"2-Methyltetrahydrofuran (2-MeTHF)", "Abcdefghijklmnopqrstuvwxyzabcdef(Q)"}) {
+    const std::string part = std::string(name).substr(std::string(name).find('(') + 1);
+    NearestNames misspeltPart(part.substr(0, part.size() - 1) + "X");
+    misspeltPart.considerName(stored(name));
+    EXPECT_THAT(misspeltPart.names(), ElementsAre(name)) << name;
+  }
   NearestNames far("zzzz");
   far.considerName(stored("Toluene"));
   EXPECT_TRUE(far.names().empty());
