@@ -1,9 +1,11 @@
 #include "tools/number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <system_error>
 
 #include "solventdb/database.h"
@@ -138,26 +140,106 @@ SeventeenDigits seventeenDigitsOf(double value) {
 constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// roundedByText(value, precision) from the value's 17 digits, without printing or reading:
-// the digits cut to `precision` and rounded, then made a double in one correctly rounded
-// operation (a mantissa below 2^53 times or over an exact power of ten). Nothing where
-// that does not hold, or where the digits cut end in a tie, which only the value's exact
-// decimal expansion decides.
-std::optional<double> roundedFromDigits(const SeventeenDigits& value, int precision) {
+// A decimal cut from a value's 17 digits: mantissa times 10 to the exponent.
+struct CutDecimal {
+  bool negative = false;
   uint64_t mantissa = 0;
-  for (int k = 0; k < precision; ++k) mantissa = mantissa * 10 + static_cast<uint64_t>(value.digits[k] - '0');
+  int exponent = 0;
+};
+
+// Whether `magnitude` is exactly (prefix + 1/2) times 10 to the exponent: twice it times
+// 10 to the minus exponent is the odd number 2 prefix + 1, the product exact (fma gives
+// its rounding error). False where that cannot be told so.
+bool isExactTie(double magnitude, uint64_t prefix, int exponent) {
+  if (exponent > 0 || exponent < -22 || prefix >= (uint64_t{1} << 51)) return false;
+  const double twice = 2 * magnitude;
+  const double scale = exactPowersOfTen[-exponent];
+  const double product = twice * scale;
+  return std::fma(twice, scale, -product) == 0 && product == static_cast<double>(2 * prefix + 1);
+}
+
+// The value's 17 digits cut to `precision` and rounded as printing with that precision
+// rounds: to nearest, a tie to even. Nothing where the digits cut end in what may be a
+// tie and the value (`magnitude`, without its sign) does not tell. `prefix` is the first
+// `precision` digits as a number; `lastNonZero` the index of the last digit other than 0
+// (-1 for none).
+std::optional<CutDecimal> cutDigits(const SeventeenDigits& value, double magnitude, int precision, uint64_t prefix,
+                                    int lastNonZero) {
+  CutDecimal cut{value.negative, prefix, value.exponent - (precision - 1)};
   if (precision < 17) {
     const char next = value.digits[precision];
-    bool rest = false;  // a digit other than 0 after the next
-    for (int k = precision + 1; k < 17; ++k) rest = rest || value.digits[k] != '0';
-    if (next == '5' && !rest) return std::nullopt;
-    if (next > '5' || (next == '5' && rest)) ++mantissa;
+    const bool rest = lastNonZero > precision;  // a digit other than 0 after the next
+    if (next == '5' && !rest) {
+      if (!isExactTie(magnitude, prefix, cut.exponent)) return std::nullopt;
+      if (prefix % 2 == 1) ++cut.mantissa;
+      return cut;
+    }
+    if (next > '5' || (next == '5' && rest)) ++cut.mantissa;
   }
-  const int exponent = value.exponent - (precision - 1);
-  if (mantissa > (uint64_t{1} << 53) || exponent > 22 || exponent < -22) return std::nullopt;
-  const double magnitude = exponent >= 0 ? static_cast<double>(mantissa) * exactPowersOfTen[exponent]
-                                         : static_cast<double>(mantissa) / exactPowersOfTen[-exponent];
-  return value.negative ? -magnitude : magnitude;
+  return cut;
+}
+
+// The double nearest a cut decimal, in one correctly rounded operation: a mantissa below
+// 2^53 times or over an exact power of ten. Nothing where that does not hold.
+std::optional<double> doubleOf(const CutDecimal& cut) {
+  if (cut.mantissa > (uint64_t{1} << 53) || cut.exponent > 22 || cut.exponent < -22) return std::nullopt;
+  const double magnitude = cut.exponent >= 0 ? static_cast<double>(cut.mantissa) * exactPowersOfTen[cut.exponent]
+                                             : static_cast<double>(cut.mantissa) / exactPowersOfTen[-cut.exponent];
+  return cut.negative ? -magnitude : magnitude;
+}
+
+// The shortest text of the double a decimal of at most 15 significant digits gives, as
+// std::to_chars writes it: that decimal without its trailing zeros (no other decimal that
+// short gives the same double), in fixed or scientific notation, whichever is shorter,
+// fixed on a tie.
+std::string shortestTextOfDecimal(CutDecimal cut) {
+  if (cut.mantissa == 0) return "0";
+  while (cut.mantissa % 10 == 0) {
+    cut.mantissa /= 10;
+    ++cut.exponent;
+  }
+  char digits[24];
+  const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, cut.mantissa).ptr;
+  const int count = static_cast<int>(digitsEnd - digits);
+  const int scientificExponent = cut.exponent + count - 1;
+  const int fixedLength = scientificExponent >= 0 ? std::max(count + (count > scientificExponent + 1 ? 1 : 0), scientificExponent + 1)
+                                                  : count + 1 - scientificExponent;
+  const int magnitude = std::abs(scientificExponent);
+  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+  // At most 15 digits: fixed is the shorter past 20 characters or so, and the sign.
+  char text[64];
+  char* at = text;
+  if (cut.negative) *at++ = '-';
+  const auto put = [&](const char* from, const char* to) { at = std::copy(from, to, at); };
+  if (fixedLength <= scientificLength) {
+    if (scientificExponent >= 0) {
+      const int whole = scientificExponent + 1;
+      if (count <= whole) {
+        put(digits, digitsEnd);
+        at = std::fill_n(at, whole - count, '0');
+      } else {
+        put(digits, digits + whole);
+        *at++ = '.';
+        put(digits + whole, digitsEnd);
+      }
+    } else {
+      *at++ = '0';
+      *at++ = '.';
+      at = std::fill_n(at, -scientificExponent - 1, '0');
+      put(digits, digitsEnd);
+    }
+    return std::string(text, at);
+  }
+  *at++ = digits[0];
+  if (count > 1) {
+    *at++ = '.';
+    put(digits + 1, digitsEnd);
+  }
+  *at++ = 'e';
+  *at++ = scientificExponent < 0 ? '-' : '+';
+  if (magnitude < 10) *at++ = '0';
+  at = std::to_chars(at, text + sizeof text, magnitude).ptr;
+  return std::string(text, at);
 }
 
 }  // namespace
@@ -170,11 +252,20 @@ std::optional<std::string> celsiusText(float stored) {
   // significant digits, as printing it with that precision and reading it back gives.
   const double celsius = static_cast<double>(stored) - static_cast<double>(solventdb::kelvinOffset);
   const SeventeenDigits digits = seventeenDigitsOf(celsius);
+  int lastNonZero = -1;
+  for (int k = 0; k < 17; ++k) {
+    if (digits.digits[k] != '0') lastNonZero = k;
+  }
+  uint64_t prefix = 0;
   for (int precision = 1; precision <= 17; ++precision) {
-    std::optional<double> candidate = roundedFromDigits(digits, precision);
+    prefix = prefix * 10 + static_cast<uint64_t>(digits.digits[precision - 1] - '0');
+    const std::optional<CutDecimal> cut = cutDigits(digits, std::fabs(celsius), precision, prefix, lastNonZero);
+    std::optional<double> candidate = cut ? doubleOf(*cut) : std::nullopt;
+    const bool decimalKnown = candidate.has_value();
     if (!candidate) candidate = precision == 17 ? celsius : roundedByText(celsius, precision);  // 17 digits hold any double
     if (!readsBackAs(*candidate, stored)) continue;
     // Written as the shortest text of that double: "100", not "1e+02".
+    if (decimalKnown && precision <= 15) return shortestTextOfDecimal(*cut);
     char text[64];
     auto textEnd = std::to_chars(text, text + sizeof text, *candidate).ptr;
     return std::string(text, textEnd);
