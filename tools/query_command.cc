@@ -85,8 +85,8 @@ void refuseTheTableAsOutput(const std::string& file) {
   }
 }
 
-// After a name that found nothing: the names nearest to it, gathered while the table was
-// walked.
+// After a name no solvent's name holds: the names nearest it, gathered while the table
+// was walked.
 void suggestNames(const QueryCommand& command, const NearestNames& nearest) {
   std::vector<std::string> names = nearest.names();
   if (names.empty()) return;
@@ -131,8 +131,8 @@ int runChecked(const QueryCommand& command) {
   sink.write = [](std::string_view bytes) {
     if (common::writeAll(STDOUT_FILENO, bytes) != 0) throw ToolError("cannot write to standard output");
   };
-  // The names a name that no name holds is near, gathered on the same walk. A name that
-  // holds it but fails the other criteria is no misspelling.
+  // For a name no solvent's name holds, the names nearest it, gathered on the same walk.
+  // A name that holds the text but fails the other criteria is no misspelling.
   NearestNames nearest(options.name ? *options.name : std::string());
   RecordSource source = table.source;
   solventdb::SearchCriteria nameAlone;
