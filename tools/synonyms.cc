@@ -346,7 +346,7 @@ void NearestNames::considerSynonyms(const SynonymList& list) {
   for (const Synonym& synonym : list.synonyms) {
     const std::string& name = list.names[synonym.name];
     if (!isWorthCounting(synonym.key)) continue;
-    synonyms_.push_back({synonym.key, name, shownName(name) + ", as " + synonym.text});
+    synonyms_.push_back({synonym.key, name, synonym.text});
     if (std::find(heldNames_.begin(), heldNames_.end(), name) == heldNames_.end()) heldNames_.push_back(name);
   }
   held_.assign(heldNames_.size(), false);
@@ -391,8 +391,9 @@ void NearestNames::keep(std::string_view key, std::string_view storedName, std::
 std::vector<std::string> NearestNames::names() const {
   // The synonyms of the solvents the table holds, after its names.
   NearestNames all = *this;
-  for (const Candidate& synonym : synonyms_) {
-    if (held_[static_cast<size_t>(slots_[slotOf(synonym.storedName)])]) all.keep(synonym.key, synonym.storedName, synonym.shown);
+  for (const NearSynonym& synonym : synonyms_) {
+    if (!held_[static_cast<size_t>(slots_[slotOf(synonym.storedName)])]) continue;
+    all.keep(synonym.key, synonym.storedName, shownName(synonym.storedName) + ", as " + synonym.text);
   }
   std::vector<std::string> shown, solvents;
   for (const std::string& key : nearestNames(key_, all.keyOrder_, all.keyOrder_.size())) {

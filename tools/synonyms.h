@@ -87,7 +87,12 @@ struct NearestNames {
   // The synonyms near enough, and whether the table holds each one's solvent: the names
   // of those solvents in a table of their own, looked up in a few steps for every name the
   // walk meets (open addressing, a power of two slots, -1 for none).
-  std::vector<Candidate> synonyms_;
+  struct NearSynonym {
+    std::string key;
+    std::string storedName;  // of its solvent
+    std::string text;        // as written
+  };
+  std::vector<NearSynonym> synonyms_;
   std::vector<std::string> heldNames_;  // distinct
   std::vector<bool> held_;              // of heldNames_
   std::vector<int> slots_;              // into heldNames_
