@@ -1,7 +1,8 @@
 // The data tool's fields in bytes 87 to 255 change nothing the program shows or prints:
 // the same table with those bytes holding extensions and with them zeroed gives the same
-// F1 pages, cell for cell, and the same F2 bytes.
+// F1 pages, cell for cell, and the same F2 bytes; so do bytes another program left there.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ std::string zeroedSpareBytes(std::string bytes) {
   for (size_t at = 0; at < bytes.size(); at += solventdb::recordSize) {
     std::fill(bytes.begin() + static_cast<long>(at) + solventdb::usedBytes,
               bytes.begin() + static_cast<long>(at) + solventdb::recordSize, '\0');
+  }
+  return bytes;
+}
+
+// The same records with every spare byte what another program might leave there: no
+// extension, and not blank.
+std::string arbitrarySpareBytes(std::string bytes) {
+  uint32_t state = 12345;
+  for (size_t at = 0; at < bytes.size(); at += solventdb::recordSize) {
+    for (size_t k = solventdb::usedBytes; k < solventdb::recordSize; ++k) {
+      state = state * 1103515245u + 12345u;
+      bytes[at + k] = static_cast<char>(state >> 24);
+    }
   }
   return bytes;
 }
@@ -114,6 +128,9 @@ TEST(RecordExtension, ChangesNeitherTheListingNorThePrintedReport) {
   EXPECT_EQ(withExtension.pages, zeroed.pages);
   EXPECT_GT(withExtension.printed.size(), 28u * 132);
   EXPECT_EQ(withExtension.printed, zeroed.printed);
+  Seen arbitrary = listAndPrint(arbitrarySpareBytes(extended));
+  EXPECT_EQ(arbitrary.pages, zeroed.pages);
+  EXPECT_EQ(arbitrary.printed, zeroed.printed);
 }
 
 }  // namespace
