@@ -40,14 +40,22 @@ bool sameNameIgnoringCase(std::string_view stored, std::string_view text) {
 
 }  // namespace
 
-std::string synonymKey(std::string_view text) {
-  std::string key(text.size(), '\0');
-  size_t length = 0;
+namespace {
+
+// Appends the key of a text to `to`.
+void appendSynonymKey(std::string& to, std::string_view text) {
   for (char c : text) {
-    if (c >= 'A' && c <= 'Z') key[length++] = common::lowerAscii(c);
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) key[length++] = c;
+    if (c >= 'A' && c <= 'Z') to += common::lowerAscii(c);
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) to += c;
   }
-  key.resize(length);
+}
+
+}  // namespace
+
+std::string synonymKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  appendSynonymKey(key, text);
   return key;
 }
 
@@ -79,20 +87,32 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
     lastName = found->second;
     return lastName;
   };
-  auto add = [&](std::string key, const std::string& text, const std::string& cas, int line) {
+  auto add = [&](const std::string& text, const std::string& cas, int line) {
     const std::optional<size_t> name = nameFor(cas);
     if (!name) unnamed.push_back({list.synonyms.size(), line, cas});
-    list.synonyms.push_back({std::move(key), text, name.value_or(0)});
+    Synonym synonym;
+    synonym.keyAt = static_cast<uint32_t>(list.keys.size());
+    appendSynonymKey(list.keys, text);
+    synonym.keyLength = static_cast<uint32_t>(list.keys.size() - synonym.keyAt);
+    synonym.textAt = static_cast<uint32_t>(list.texts.size());
+    synonym.textLength = static_cast<uint32_t>(text.size());
+    list.texts += text;
+    synonym.name = name.value_or(0);
+    list.synonyms.push_back(synonym);
   };
+  // A row is about a hundred bytes; a "table" row gives two synonyms.
+  list.synonyms.reserve(bytes.size() / 48);
+  list.keys.reserve(bytes.size() / 2);
+  list.texts.reserve(bytes.size() / 2);
   while (readCsvRow(reader, row)) {
     const std::string& cas = row.fields[0];
     if (row.fields[2] == "table") {
       // The CAS number names its solvent too.
       if (nameOfCas.emplace(cas, list.names.size()).second) lastCas.clear();
       list.names.push_back(storedName(row.fields[1], fileName, row.line));
-      add(synonymKey(cas), cas, cas, row.line);
+      add(cas, cas, row.line);
     }
-    add(synonymKey(row.fields[1]), row.fields[1], cas, row.line);
+    add(row.fields[1], cas, row.line);
   }
   for (const Unnamed& synonym : unnamed) {
     auto found = nameOfCas.find(synonym.cas);
@@ -126,7 +146,7 @@ std::vector<std::string> namesForSynonym(const SynonymList& list, std::string_vi
   if (key.empty()) return names;
   // One look for one text: a walk of the list costs less than sorting it first.
   for (const Synonym& synonym : list.synonyms) {
-    if (synonym.key != key) continue;
+    if (list.keyOf(synonym) != key) continue;
     const std::string& name = list.names[synonym.name];
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
@@ -183,32 +203,36 @@ std::string_view storedKey(std::string_view stored, std::array<char, 128>& buffe
 }
 
 // What a stored byte adds to a key at most: 1 for an ASCII letter or digit, 3 for a
-// character beyond ASCII (its UTF-8), 0 for another.
+// character beyond ASCII (its UTF-8), 0 for another. At least, such a character adds 2.
 constexpr uint8_t keyBytesAtMost(uint8_t c) {
   const bool letter = static_cast<uint8_t>((c | 0x20) - 'a') < 26;
   const bool digit = static_cast<uint8_t>(c - '0') < 10;
   return static_cast<uint8_t>((letter | digit) + 3 * (c >> 7));
 }
+constexpr uint8_t keyBytesAtLeast(uint8_t c) { return static_cast<uint8_t>(keyBytesAtMost(c) - (c >> 7)); }
 // Whether a byte starts a part of a name.
 constexpr bool isPartSeparator(uint8_t c) { return c == '(' || c == ')' || c == ','; }
 
-// The most a name's key can be long, and whether the name has parts.
+// The most and the least a name's key can be long, and whether the name has parts.
 struct KeyShape {
   size_t length = 0;
+  size_t lengthAtLeast = 0;
   bool parts = false;
 };
 
 // 16 bytes at a time, by the rules of keyBytesAtMost and isPartSeparator.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 struct KeyShape16 {
-  Bytes16 length;     // each lane at most 3
-  Bytes16 separator;  // nonzero where a byte starts a part
+  Bytes16 length;         // each lane at most 3
+  Bytes16 lengthAtLeast;  // each lane at most 2
+  Bytes16 separator;      // nonzero where a byte starts a part
 };
 KeyShape16 keyShapeOf16(Bytes16 c) {
   const Bytes16 letter = reinterpret_cast<Bytes16>(static_cast<Bytes16>((c | 0x20) - 'a') < 26);
   const Bytes16 digit = reinterpret_cast<Bytes16>(static_cast<Bytes16>(c - '0') < 10);
   const Bytes16 separator = reinterpret_cast<Bytes16>((c == '(') | (c == ')') | (c == ','));
-  return {((letter | digit) & 1) + (c >> 7) * 3, separator};
+  const Bytes16 alphanumeric = (letter | digit) & 1;
+  return {alphanumeric + (c >> 7) * 3, alphanumeric + (c >> 7) * 2, separator};
 }
 Bytes16 load16(const char* bytes) {
   Bytes16 lanes;
@@ -232,12 +256,14 @@ KeyShape keyShapeOf(std::string_view name) {
     const KeyShape16 last = keyShapeOf16(load16(name.data() + 19));
     const Bytes16 lastThree = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
     const Bytes16 length = first.length + second.length + (last.length & lastThree);
+    const Bytes16 lengthAtLeast = first.lengthAtLeast + second.lengthAtLeast + (last.lengthAtLeast & lastThree);
     const Bytes16 separator = first.separator | second.separator | (last.separator & lastThree);
-    return {laneSum(length), laneSum(separator & 1) > 0};
+    return {laneSum(length), laneSum(lengthAtLeast), laneSum(separator & 1) > 0};
   }
   KeyShape shape;
   for (char byte : name) {
     shape.length += keyBytesAtMost(static_cast<uint8_t>(byte));
+    shape.lengthAtLeast += keyBytesAtLeast(static_cast<uint8_t>(byte));
     shape.parts = shape.parts || isPartSeparator(static_cast<uint8_t>(byte));
   }
   return shape;
@@ -254,7 +280,7 @@ KeyShape keyShapeOf(std::string_view name) {
 // than the length), and has no parts: the usual name of a table, told by a part of it.
 bool NearestNames::isPastNear(std::string_view storedName) const {
   const KeyShape16 start = keyShapeOf16(load16(storedName.data()));
-  const size_t keyLengthAtLeast = laneSum(start.length);
+  const size_t keyLengthAtLeast = laneSum(start.lengthAtLeast);
   if (keyLengthAtLeast <= key_.size() || keyLengthAtLeast - std::max<size_t>(1, keyLengthAtLeast / 3) <= key_.size()) {
     return false;
   }
@@ -286,11 +312,13 @@ void NearestNames::considerName(std::string_view storedName) {
 
 void NearestNames::considerCloser(std::string_view storedName, char first, bool startsAlike) {
   const KeyShape shape = keyShapeOf(storedName);
-  const size_t keyLength = shape.length;
   const bool parts = shape.parts;
-  const size_t most = std::max<size_t>(1, std::max(keyLength, key_.size()) / 3);
+  // Edits up to a third of the longer: the longest key may be long enough, the shortest
+  // short enough.
+  const auto most = [this](size_t length) { return std::max<size_t>(1, std::max(length, key_.size()) / 3); };
   const bool wholeMayBeNear =
-      keyLength + most >= key_.size() && (keyLength <= key_.size() + most || startsAlike || static_cast<uint8_t>(first) >= 0x80);
+      shape.length + most(shape.length) >= key_.size() &&
+      (shape.lengthAtLeast <= key_.size() + most(shape.lengthAtLeast) || startsAlike || static_cast<uint8_t>(first) >= 0x80);
   if (!wholeMayBeNear && !parts) return;
   std::string_view name = storedName;
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -344,9 +372,10 @@ void NearestNames::markHeld(std::string_view storedName) {
 
 void NearestNames::considerSynonyms(const SynonymList& list) {
   for (const Synonym& synonym : list.synonyms) {
+    const std::string_view key = list.keyOf(synonym);
+    if (!isWorthCounting(key)) continue;
     const std::string& name = list.names[synonym.name];
-    if (!isWorthCounting(synonym.key)) continue;
-    synonyms_.push_back({synonym.key, name, synonym.text});
+    synonyms_.push_back({std::string(key), name, std::string(list.textOf(synonym))});
     if (std::find(heldNames_.begin(), heldNames_.end(), name) == heldNames_.end()) heldNames_.push_back(name);
   }
   held_.assign(heldNames_.size(), false);

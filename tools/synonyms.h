@@ -19,14 +19,20 @@
 namespace tools {
 
 struct Synonym {
-  std::string key;   // the synonym compared: lower case, letters and digits only
-  std::string text;  // as written
-  size_t name = 0;   // the name it stands for, in names
+  uint32_t keyAt = 0, keyLength = 0;    // the synonym compared, in SynonymList::keys
+  uint32_t textAt = 0, textLength = 0;  // as written, in SynonymList::texts
+  size_t name = 0;                      // the name it stands for, in names
 };
 
+// The texts and keys one after another in two strings, so that reading the file costs
+// no allocation a synonym.
 struct SynonymList {
   std::vector<Synonym> synonyms;   // in the file's order, a solvent's CAS number after its "table" row
   std::vector<std::string> names;  // as the table stores them (35 bytes, code page 437)
+  std::string keys;                // lower case, letters and digits only
+  std::string texts;
+  std::string_view keyOf(const Synonym& synonym) const { return {keys.data() + synonym.keyAt, synonym.keyLength}; }
+  std::string_view textOf(const Synonym& synonym) const { return {texts.data() + synonym.textAt, synonym.textLength}; }
 };
 
 // The key a text is compared by: ASCII letters in lower case and digits, every other

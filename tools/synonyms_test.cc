@@ -114,6 +114,14 @@ TEST(Synonyms, ANameThatFindsNothingGetsTheNearestNames) {
   NearestNames far("zzzz");
   far.considerName(stored("Toluene"));
   EXPECT_TRUE(far.names().empty());
+  // A letter beyond ASCII is two bytes of the key or three: a name of many such letters is
+  // no longer than its two-byte letters make it ("Béèêë" is three edits from "Aéèê"),
+  // stored or not.
+  for (const std::string& name : {stored("B\x82\x8A\x88\x89"), std::string("B\x82\x8A\x88\x89")}) {
+    NearestNames accented("A\u00E9\u00E8\u00EA");
+    accented.considerName(name);
+    EXPECT_EQ(accented.names().size(), 1u) << name;
+  }
 }
 
 // The query lists a solvent a synonym names, and its other criteria still apply.
