@@ -1,6 +1,7 @@
 #include "tools/csv_reader.h"
 
 #include <array>
+#include <cstring>
 
 #include "tools/tool_error.h"
 
@@ -27,8 +28,10 @@ void checkFieldByte(const CsvReader& reader, char byte, size_t column) {
   if (byte == '\r') failAt(reader, column, "a carriage return that does not end the line");
 }
 
-// A field in quotes, from its opening quote; `at` is left after the closing one.
-void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size_t column, std::string& field) {
+// A field in quotes, from its opening quote; `at` is left after the closing one. `clean`:
+// the line holds no zero byte and no carriage return.
+void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size_t column, std::string& field,
+                bool clean) {
   ++at;  // the opening quote
   for (;;) {
     const size_t quote = text.find('"', at);
@@ -36,7 +39,7 @@ void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size
       failAt(reader, column, "the quoted field is not closed on its line (no value can hold a line break)");
     }
     const std::string_view part = text.substr(at, quote - at);
-    if (part.find('\0') != std::string_view::npos || part.find('\r') != std::string_view::npos) {
+    if (!clean && (part.find('\0') != std::string_view::npos || part.find('\r') != std::string_view::npos)) {
       for (char byte : part) checkFieldByte(reader, byte, column);
     }
     field.append(part);
@@ -75,6 +78,21 @@ void readPlain(const CsvReader& reader, std::string_view text, size_t& at, size_
   while (last > first && isBlank(text[last - 1])) --last;
   field.assign(text.substr(first, last - first));
   at = end;
+}
+
+// A field not in quotes of a line with no zero byte and no carriage return, that ends
+// before `firstQuote`, the line's first quote; `at` is left on the comma after it or at the
+// end. False, with nothing read, for a field that holds the quote.
+bool readPlainBeforeQuote(std::string_view text, size_t& at, size_t firstQuote, std::string& field) {
+  const void* comma = std::memchr(text.data() + at, ',', text.size() - at);
+  const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - text.data()) : text.size();
+  if (firstQuote < end) return false;
+  size_t first = at, last = end;
+  while (first < last && isBlank(text[first])) ++first;
+  while (last > first && isBlank(text[last - 1])) --last;
+  field.assign(text.data() + first, last - first);
+  at = end;
+  return true;
 }
 
 void checkWidth(CsvReader& reader, size_t fields) {
@@ -117,6 +135,10 @@ bool readCsvRow(CsvReader& reader, CsvRow& row) {
   std::string_view text;
   if (!nextLine(reader, text)) return false;
   row.line = reader.line;
+  // One look at the line for the bytes a field must be checked for, so that most fields
+  // are found by their commas alone.
+  const bool clean = text.find('\0') == std::string_view::npos && text.find('\r') == std::string_view::npos;
+  const size_t firstQuote = text.find('"');
   size_t count = 0;
   for (size_t at = 0;;) {
     if (count == row.fields.size()) row.fields.emplace_back();
@@ -124,8 +146,8 @@ bool readCsvRow(CsvReader& reader, CsvRow& row) {
     field.clear();
     ++count;
     if (at < text.size() && text[at] == '"') {
-      readQuoted(reader, text, at, count, field);
-    } else {
+      readQuoted(reader, text, at, count, field, clean);
+    } else if (!clean || !readPlainBeforeQuote(text, at, firstQuote, field)) {
       readPlain(reader, text, at, count, field);
     }
     if (at >= text.size()) break;

@@ -604,6 +604,15 @@ bool matchesQuery(const SolventRecord& record, const solventdb::RecordExtension&
   return matchesQuery(record, query) && matchesExtension(extension, query.extensionFilter);
 }
 
+namespace {
+
+void watchName(NameWatch& watch, const SolventRecord& record, bool matched) {
+  watch.held = matched || (!watch.nameIsAll && solventdb::matchesCriteria(record, watch.nameAlone));
+  if (!watch.held) watch.nearest.considerName(record.name);
+}
+
+}  // namespace
+
 bool listedForAnUnknown(const SolventRecord& record, const QueryCriteria& query) {
   for (int index = 0; index < solventdb::propertyCount; ++index) {
     if (query.criteria.ranges[static_cast<size_t>(index)].active && valueOf(record, index) == solventdb::missingValue) return true;
@@ -644,15 +653,18 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
   SolventRecord record;
   solventdb::RecordExtension extension;
   // Fetches the record n, and its extension when the record matches without it; whether
-  // both match. The first walk tells source.walked of each record.
+  // both match. The first walk shows each record to source.nameWatch.
   bool firstWalk = true;
+  // The usual query: the form's criteria and nothing of the record besides.
+  const bool criteriaAlone = query.namesBySynonym.empty() &&
+                             std::find(query.mustBeKnown.begin(), query.mustBeKnown.end(), true) == query.mustBeKnown.end();
   auto fetchAndMatch = [&](int n) {
     if (source.database) {
       solventdb::fetchRecordInto(*source.database, static_cast<int16_t>(n), record);
     } else {
       source.fetch(n, record);
     }
-    bool matched = matchesQuery(record, query);
+    bool matched = criteriaAlone ? solventdb::matchesCriteria(record, query.criteria) : matchesQuery(record, query);
     if (matched) {
       if (source.database) {
         extension = solventdb::decodeExtension(solventdb::lastFetchedBytes(*source.database)).value_or(solventdb::RecordExtension{});
@@ -661,7 +673,7 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
       }
       matched = matchesExtension(extension, query.extensionFilter);
     }
-    if (firstWalk && source.walked) source.walked(record, matched);
+    if (firstWalk && source.nameWatch && !source.nameWatch->held) watchName(*source.nameWatch, record, matched);
     return matched;
   };
   std::vector<HeldRecord> sorted;

@@ -15,6 +15,7 @@
 #include "solventdb/database.h"
 #include "solventdb/record_extension.h"
 #include "tools/extension_filter.h"
+#include "tools/synonyms.h"
 #include "tools/value_text.h"
 
 namespace tools {
@@ -124,8 +125,19 @@ struct RecordSource {
   // The extension of the record fetched last; none: every record has an empty one. Asked
   // for only once the record itself matches.
   std::function<void(solventdb::RecordExtension& into)> fetchExtension;
-  // Told of each record of the first walk and whether it matched; none: nobody is told.
-  std::function<void(const solventdb::SolventRecord& record, bool matched)> walked;
+  // Watches the name's criterion on the first walk; none: nobody watches.
+  struct NameWatch* nameWatch = nullptr;
+};
+
+// Whether some solvent's name holds the criteria's name, and until one does, the names
+// nearest it, gathered as the first walk meets them. A name that holds the text but fails
+// the other criteria is no misspelling.
+struct NameWatch {
+  explicit NameWatch(std::string_view utf8Name) : nearest(utf8Name) {}
+  NearestNames nearest;
+  solventdb::SearchCriteria nameAlone;  // the criteria's name and nothing else
+  bool nameIsAll = false;               // the criteria are that alone
+  bool held = false;
 };
 
 struct QueryReport {

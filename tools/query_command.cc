@@ -132,21 +132,14 @@ int runChecked(const QueryCommand& command) {
     if (common::writeAll(STDOUT_FILENO, bytes) != 0) throw ToolError("cannot write to standard output");
   };
   // For a name no solvent's name holds, the names nearest it, gathered on the same walk.
-  // A name that holds the text but fails the other criteria is no misspelling.
-  NearestNames nearest(options.name ? *options.name : std::string());
+  NameWatch watch(options.name ? *options.name : std::string());
   RecordSource source = table.source;
-  solventdb::SearchCriteria nameAlone;
-  nameAlone.nameSubstring = query.criteria.nameSubstring;
-  nameAlone.nameActive = query.criteria.nameActive;
-  const bool nameIsAll = isNameAlone(query);
-  bool nameHeld = false;  // then nothing needs suggesting
   if (options.name && query.namesBySynonym.empty()) {
-    if (synonyms) nearest.considerSynonyms(*synonyms);
-    source.walked = [&](const solventdb::SolventRecord& record, bool matched) {
-      if (nameHeld) return;
-      nameHeld = matched || (!nameIsAll && solventdb::matchesCriteria(record, nameAlone));
-      if (!nameHeld) nearest.considerName(record.name);
-    };
+    if (synonyms) watch.nearest.considerSynonyms(*synonyms);
+    watch.nameAlone.nameSubstring = query.criteria.nameSubstring;
+    watch.nameAlone.nameActive = query.criteria.nameActive;
+    watch.nameIsAll = isNameAlone(query);
+    source.nameWatch = &watch;
   }
   QueryReport report;
   try {
@@ -156,9 +149,7 @@ int runChecked(const QueryCommand& command) {
   }
   sayAll("warning", report.warnings);
   sayAll("note", report.notes);
-  if (report.matches == 0 && options.name && query.namesBySynonym.empty() && !nameHeld) {
-    suggestNames(command, nearest);
-  }
+  if (report.matches == 0 && source.nameWatch && !watch.held) suggestNames(command, watch.nearest);
   solventdb::closeDatabase(table.database);
   return report.matches > 0 ? 0 : 1;
 }

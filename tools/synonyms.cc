@@ -42,12 +42,31 @@ bool sameNameIgnoringCase(std::string_view stored, std::string_view text) {
 
 namespace {
 
+// What a byte of a text gives its key: itself, in lower case, and whether it is kept.
+struct KeyByte {
+  std::array<char, 256> lower{};
+  std::array<uint8_t, 256> kept{};
+};
+constexpr KeyByte keyBytes = [] {
+  KeyByte table;
+  for (int c = 0; c < 256; ++c) {
+    table.lower[static_cast<size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    table.kept[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80;
+  }
+  return table;
+}();
+
 // Appends the key of a text to `to`.
 void appendSynonymKey(std::string& to, std::string_view text) {
+  size_t length = to.size();
+  to.resize(length + text.size());
+  char* out = to.data();
   for (char c : text) {
-    if (c >= 'A' && c <= 'Z') to += common::lowerAscii(c);
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) to += c;
+    const auto code = static_cast<uint8_t>(c);
+    out[length] = keyBytes.lower[code];
+    length += keyBytes.kept[code];
   }
+  to.resize(length);
 }
 
 }  // namespace
@@ -178,7 +197,11 @@ std::vector<size_t> findByNameOrSynonym(const std::vector<solventdb::SolventReco
   return found;
 }
 
-NearestNames::NearestNames(std::string_view utf8Text, size_t count) : key_(synonymKey(utf8Text)), count_(count) {}
+NearestNames::NearestNames(std::string_view utf8Text, size_t count) : key_(synonymKey(utf8Text)), count_(count) {
+  // A key longer than the text by more than a third of its own length.
+  farFrom_ = key_.size() + 1;
+  while (farFrom_ - std::max<size_t>(1, farFrom_ / 3) <= key_.size()) ++farFrom_;
+}
 
 namespace {
 
@@ -275,19 +298,22 @@ KeyShape keyShapeOf(std::string_view name) {
 // (isopropanol, IPA)" is near "2-propanol", "isopropanol" and "IPA". One look at the bytes
 // tells whether the name has parts and how long its key is, so a name too far off costs
 // no more than that.
-// Whether a stored name that does not start as the text is too long to be near, by the
-// key of its first 16 bytes alone (the most edits grow by a third of the length, slower
-// than the length), and has no parts: the usual name of a table, told by a part of it.
-bool NearestNames::isPastNear(std::string_view storedName) const {
-  const KeyShape16 start = keyShapeOf16(load16(storedName.data()));
-  const size_t keyLengthAtLeast = laneSum(start.lengthAtLeast);
-  if (keyLengthAtLeast <= key_.size() || keyLengthAtLeast - std::max<size_t>(1, keyLengthAtLeast / 3) <= key_.size()) {
-    return false;
-  }
+// Whether a stored name is surely too far off: it does not start as the text, its key is
+// too long to be near by its first 16 bytes alone (the most edits grow by a third of the
+// length, slower than the length), and it has no parts. The usual name of a table, told
+// by a part of it.
+bool NearestNames::isSurelyFar(const char* storedName) const {
+  // A name that starts with another byte than an ASCII letter or digit is left to the
+  // closer look.
+  const auto first = static_cast<uint8_t>(storedName[0]);
+  if (keyBytesAtMost(first) != 1 || (key_.size() >= 2 && common::lowerAscii(static_cast<char>(first)) == key_[0])) return false;
+  const Bytes16 start = load16(storedName);
+  if (laneSum(keyShapeOf16(start).lengthAtLeast) < farFrom_) return false;
+  // '(' and ')' are one bit apart.
+  const auto separators = [](Bytes16 c) { return reinterpret_cast<Bytes16>(((c | 1) == ')') | (c == ',')); };
   const Bytes16 lastThree = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
-  const auto separators = [](Bytes16 c) { return reinterpret_cast<Bytes16>((c == '(') | (c == ')') | (c == ',')); };
-  const Bytes16 separator = start.separator | separators(load16(storedName.data() + 16)) |
-                            (separators(load16(storedName.data() + 19)) & lastThree);
+  const Bytes16 separator =
+      separators(start) | separators(load16(storedName + 16)) | (separators(load16(storedName + 19)) & lastThree);
   uint64_t halves[2];
   std::memcpy(halves, &separator, sizeof halves);
   return (halves[0] | halves[1]) == 0;
@@ -295,6 +321,11 @@ bool NearestNames::isPastNear(std::string_view storedName) const {
 
 void NearestNames::considerName(std::string_view storedName) {
   if (!slots_.empty()) markHeld(storedName);
+  if (storedName.size() == solventdb::nameLength && isSurelyFar(storedName.data())) return;
+  considerCloser(storedName);
+}
+
+void NearestNames::considerCloser(std::string_view storedName) {
   char first = 0;  // of the key
   for (char byte : storedName) {
     if (keyBytesAtMost(static_cast<uint8_t>(byte))) {
@@ -303,14 +334,6 @@ void NearestNames::considerName(std::string_view storedName) {
     }
   }
   const bool startsAlike = key_.size() >= 2 && first == key_[0];
-  if (storedName.size() == solventdb::nameLength && !startsAlike && static_cast<uint8_t>(first) < 0x80 &&
-      isPastNear(storedName)) {
-    return;
-  }
-  considerCloser(storedName, first, startsAlike);
-}
-
-void NearestNames::considerCloser(std::string_view storedName, char first, bool startsAlike) {
   const KeyShape shape = keyShapeOf(storedName);
   const bool parts = shape.parts;
   // Edits up to a third of the longer: the longest key may be long enough, the shortest

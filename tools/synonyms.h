@@ -105,9 +105,10 @@ struct NearestNames {
   std::vector<uint64_t> heldStarts_;    // a bit for the first two bytes of each
   size_t slotOf(std::string_view storedName) const;  // where it is, or the free slot for it
   void markHeld(std::string_view storedName);
-  bool isPastNear(std::string_view storedName) const;
-  // considerName past its quick look: `first` is the first character of the key.
-  [[gnu::noinline]] void considerCloser(std::string_view storedName, char first, bool startsAlike);
+  size_t farFrom_ = 0;  // a key this long or longer is too long to be near
+  bool isSurelyFar(const char* storedName) const;  // of 35 bytes
+  // considerName past its quick look.
+  [[gnu::noinline]] void considerCloser(std::string_view storedName);
 };
 
 }  // namespace tools
