@@ -123,6 +123,12 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8, size_t* badOffset)
   out.reserve(utf8.size());
   size_t pos = 0;
   while (pos < utf8.size()) {
+    // A run of ASCII is itself.
+    size_t ascii = pos;
+    while (ascii < utf8.size() && static_cast<uint8_t>(utf8[ascii]) < 0x80) ++ascii;
+    out.append(utf8.data() + pos, ascii - pos);
+    pos = ascii;
+    if (pos == utf8.size()) break;
     const auto decoded = decodeUtf8At(utf8, pos);
     const auto byte = decoded ? unicodeToCp437(decoded->ch) : std::nullopt;
     if (!byte) {

@@ -137,13 +137,17 @@ SolventDatabase openDatabase(const std::filesystem::path& file) {
   return database;
 }
 
-void fetchRecordInto(SolventDatabase& database, int16_t n, SolventRecord& record) {
+const unsigned char* fetchRecordBytes(SolventDatabase& database, int16_t n) {
   if (n < 1 || n > database.recordCount) fail(common::illegalFunctionCall, readingPlace);
   int64_t offset = int64_t{n - 1} * recordSize;
   // A walk that starts again (a new report) reads the file afresh.
   if (n <= database.lastFetched || !blockHolds(database, offset)) loadBlockAt(database, n);
   database.lastFetched = n;
-  decodeRecordInto(database.block.data() + (offset - database.blockStart), record);
+  return database.block.data() + (offset - database.blockStart);
+}
+
+void fetchRecordInto(SolventDatabase& database, int16_t n, SolventRecord& record) {
+  decodeRecordInto(fetchRecordBytes(database, n), record);
 }
 
 SolventRecord fetchRecord(SolventDatabase& database, int16_t n) {

@@ -40,6 +40,10 @@ SolventRecord fetchRecord(SolventDatabase& database, int16_t n);
 // fetches into one record allocates nothing per record. Throws as fetchRecord.
 void fetchRecordInto(SolventDatabase& database, int16_t n, SolventRecord& record);
 
+// The 256 bytes of record n, read as fetchRecordInto reads them and not decoded, bytes
+// past the end of the file as 0; valid until the next fetch. Throws as fetchRecord.
+const unsigned char* fetchRecordBytes(SolventDatabase& database, int16_t n);
+
 // The 256 bytes of the record fetched last, bytes past the end of the file as 0; valid
 // until the next fetch. The data tool reads its fields in bytes 87 to 255 from here.
 const unsigned char* lastFetchedBytes(const SolventDatabase& database);

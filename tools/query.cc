@@ -10,6 +10,7 @@
 #include "common/message_text.h"
 #include "common/plain_text.h"
 #include "common/utf8.h"
+#include "solventdb/record_layout.h"
 #include "solventdb/parse_number.h"
 #include "tools/extension_csv.h"
 #include "tools/json_text.h"
@@ -606,6 +607,23 @@ bool matchesQuery(const SolventRecord& record, const solventdb::RecordExtension&
 
 namespace {
 
+// The extension of the record fetched last, and whether it matches.
+[[gnu::noinline]] bool fetchAndMatchExtension(const RecordSource& source, const QueryCriteria& query,
+                                              solventdb::RecordExtension& extension) {
+  if (source.database) {
+    extension = solventdb::decodeExtension(solventdb::lastFetchedBytes(*source.database)).value_or(solventdb::RecordExtension{});
+  } else if (source.fetchExtension) {
+    source.fetchExtension(extension);
+  }
+  return matchesExtension(extension, query.extensionFilter);
+}
+
+// Whether the criteria look at a record's name and nothing else of it.
+bool readsTheNameAlone(const solventdb::SearchCriteria& criteria) {
+  return criteria.nameActive && !criteria.formulaActive &&
+         std::none_of(criteria.ranges.begin(), criteria.ranges.end(), [](const auto& range) { return range.active; });
+}
+
 void watchName(NameWatch& watch, const SolventRecord& record, bool matched) {
   watch.held = matched || (!watch.nameIsAll && solventdb::matchesCriteria(record, watch.nameAlone));
   if (!watch.held) watch.nearest.considerName(record.name);
@@ -658,21 +676,24 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
   // The usual query: the form's criteria and nothing of the record besides.
   const bool criteriaAlone = query.namesBySynonym.empty() &&
                              std::find(query.mustBeKnown.begin(), query.mustBeKnown.end(), true) == query.mustBeKnown.end();
-  auto fetchAndMatch = [&](int n) {
-    if (source.database) {
-      solventdb::fetchRecordInto(*source.database, static_cast<int16_t>(n), record);
+  // A query by a name alone reads the rest of a record only for a name that matches.
+  const bool nameAlone = criteriaAlone && source.database && readsTheNameAlone(query.criteria);
+  auto fetchAndMatch = [&](int n) __attribute__((always_inline)) {
+    bool matched;
+    if (nameAlone) {
+      const unsigned char* bytes = solventdb::fetchRecordBytes(*source.database, static_cast<int16_t>(n));
+      solventdb::decodeNameInto(bytes, record);
+      matched = solventdb::matchesCriteria(record, query.criteria);
+      if (matched) solventdb::decodeRecordInto(bytes, record);
     } else {
-      source.fetch(n, record);
-    }
-    bool matched = criteriaAlone ? solventdb::matchesCriteria(record, query.criteria) : matchesQuery(record, query);
-    if (matched) {
       if (source.database) {
-        extension = solventdb::decodeExtension(solventdb::lastFetchedBytes(*source.database)).value_or(solventdb::RecordExtension{});
-      } else if (source.fetchExtension) {
-        source.fetchExtension(extension);
+        solventdb::fetchRecordInto(*source.database, static_cast<int16_t>(n), record);
+      } else {
+        source.fetch(n, record);
       }
-      matched = matchesExtension(extension, query.extensionFilter);
+      matched = criteriaAlone ? solventdb::matchesCriteria(record, query.criteria) : matchesQuery(record, query);
     }
+    if (matched) matched = fetchAndMatchExtension(source, query, extension);
     if (firstWalk && source.nameWatch && !source.nameWatch->held) watchName(*source.nameWatch, record, matched);
     return matched;
   };

@@ -92,13 +92,13 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
   std::string lastCas;  // of the row before, and its name
   size_t lastName = 0;
   CsvReader reader = startCsv(bytes, fileName);
-  CsvRow row;
-  if (!readCsvRow(reader, row)) return {};
-  if (row.fields != std::vector<std::string>{"cas", "synonym", "kind", "source"}) {
+  CsvFields row;
+  if (!readCsvFields(reader, row)) return {};
+  if (row.fields != std::vector<std::string_view>{"cas", "synonym", "kind", "source"}) {
     throw ToolError(fileName + ", line " + std::to_string(row.line) + ": the header is not cas,synonym,kind,source");
   }
   // The name a CAS number stands for so far, if any.
-  auto nameFor = [&](const std::string& cas) -> std::optional<size_t> {
+  auto nameFor = [&](std::string_view cas) -> std::optional<size_t> {
     if (!lastCas.empty() && cas == lastCas) return lastName;
     auto found = nameOfCas.find(cas);
     if (found == nameOfCas.end()) return std::nullopt;
@@ -106,9 +106,9 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
     lastName = found->second;
     return lastName;
   };
-  auto add = [&](const std::string& text, const std::string& cas, int line) {
+  auto add = [&](std::string_view text, std::string_view cas, int line) {
     const std::optional<size_t> name = nameFor(cas);
-    if (!name) unnamed.push_back({list.synonyms.size(), line, cas});
+    if (!name) unnamed.push_back({list.synonyms.size(), line, std::string(cas)});
     Synonym synonym;
     synonym.keyAt = static_cast<uint32_t>(list.keys.size());
     appendSynonymKey(list.keys, text);
@@ -123,8 +123,8 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
   list.synonyms.reserve(bytes.size() / 48);
   list.keys.reserve(bytes.size() / 2);
   list.texts.reserve(bytes.size() / 2);
-  while (readCsvRow(reader, row)) {
-    const std::string& cas = row.fields[0];
+  while (readCsvFields(reader, row)) {
+    const std::string_view cas = row.fields[0];
     if (row.fields[2] == "table") {
       // The CAS number names its solvent too.
       if (nameOfCas.emplace(cas, list.names.size()).second) lastCas.clear();
@@ -317,12 +317,6 @@ bool NearestNames::isSurelyFar(const char* storedName) const {
   uint64_t halves[2];
   std::memcpy(halves, &separator, sizeof halves);
   return (halves[0] | halves[1]) == 0;
-}
-
-void NearestNames::considerName(std::string_view storedName) {
-  if (!slots_.empty()) markHeld(storedName);
-  if (storedName.size() == solventdb::nameLength && isSurelyFar(storedName.data())) return;
-  considerCloser(storedName);
 }
 
 void NearestNames::considerCloser(std::string_view storedName) {

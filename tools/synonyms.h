@@ -70,7 +70,11 @@ std::vector<size_t> findByNameOrSynonym(const std::vector<solventdb::SolventReco
 struct NearestNames {
   explicit NearestNames(std::string_view utf8Text, size_t count = 3);
   void considerSynonyms(const SynonymList& list);
-  void considerName(std::string_view storedName);
+  void considerName(std::string_view storedName) {
+    if (!slots_.empty()) markHeld(storedName);
+    if (storedName.size() == solventdb::nameLength && isSurelyFar(storedName.data())) return;
+    considerCloser(storedName);
+  }
   std::vector<std::string> names() const;
 
  private:
