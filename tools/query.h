@@ -115,6 +115,8 @@ struct OutputSink {
   }
 };
 
+struct NameWatch;
+
 // The records a query walks: 1 to count, each fetched into a record that is reused.
 struct RecordSource {
   int count = 0;
@@ -126,7 +128,7 @@ struct RecordSource {
   // for only once the record itself matches.
   std::function<void(solventdb::RecordExtension& into)> fetchExtension;
   // Watches the name's criterion on the first walk; none: nobody watches.
-  struct NameWatch* nameWatch = nullptr;
+  NameWatch* nameWatch = nullptr;
 };
 
 // Whether some solvent's name holds the criteria's name, and until one does, the names
