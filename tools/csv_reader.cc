@@ -1,7 +1,6 @@
 #include "tools/csv_reader.h"
 
 #include <array>
-#include <cstring>
 
 #include "tools/tool_error.h"
 
@@ -28,42 +27,28 @@ void checkFieldByte(const CsvReader& reader, char byte, size_t column) {
   if (byte == '\r') failAt(reader, column, "a carriage return that does not end the line");
 }
 
-void checkPart(const CsvReader& reader, std::string_view part, size_t column) {
-  if (part.find('\0') != std::string_view::npos || part.find('\r') != std::string_view::npos) {
-    for (char byte : part) checkFieldByte(reader, byte, column);
-  }
-}
-
-// A field in quotes, from its opening quote; `at` is left after the closing one. `clean`:
-// the line holds no zero byte and no carriage return. The field is the text between the
-// quotes, or, when it holds doubled quotes, `room` with each pair made one; whether it is
-// `room`.
-bool readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size_t column, bool clean,
-                std::string_view& field, std::string& room) {
+// A field in quotes, from its opening quote; `at` is left after the closing one.
+void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size_t column, std::string& field) {
   ++at;  // the opening quote
-  bool inRoom = false;
   for (;;) {
     const size_t quote = text.find('"', at);
     if (quote == std::string_view::npos) {
       failAt(reader, column, "the quoted field is not closed on its line (no value can hold a line break)");
     }
     const std::string_view part = text.substr(at, quote - at);
-    if (!clean) checkPart(reader, part, column);
-    at = quote + 1;
-    const bool doubled = at < text.size() && text[at] == '"';
-    if (!doubled && !inRoom) {
-      field = part;
-      break;
+    if (part.find('\0') != std::string_view::npos || part.find('\r') != std::string_view::npos) {
+      for (char byte : part) checkFieldByte(reader, byte, column);
     }
-    if (!inRoom) room.clear();
-    inRoom = true;
-    room.append(part);
-    if (!doubled) break;
-    room += '"';
-    ++at;
+    field.append(part);
+    at = quote + 1;
+    if (at < text.size() && text[at] == '"') {
+      field += '"';
+      ++at;
+      continue;
+    }
+    break;
   }
   if (at < text.size() && text[at] != ',') failAt(reader, column, "text after the closing quote of the field");
-  return inRoom;
 }
 
 // The bytes a field not in quotes stops at: its comma, or a fault.
@@ -73,14 +58,8 @@ constexpr std::array<bool, 256> endsPlainField = [] {
   return ends;
 }();
 
-std::string_view withoutBlanks(std::string_view text, size_t first, size_t last) {
-  while (first < last && isBlank(text[first])) ++first;
-  while (last > first && isBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
 // A field not in quotes; `at` is left on the comma after it or at the end.
-std::string_view readPlain(const CsvReader& reader, std::string_view text, size_t& at, size_t column) {
+void readPlain(const CsvReader& reader, std::string_view text, size_t& at, size_t column, std::string& field) {
   size_t end = at;
   while (end < text.size() && !endsPlainField[static_cast<unsigned char>(text[end])]) ++end;
   if (end < text.size() && text[end] != ',') {
@@ -91,21 +70,11 @@ std::string_view readPlain(const CsvReader& reader, std::string_view text, size_
     }
     checkFieldByte(reader, text[end], column);
   }
-  const std::string_view field = withoutBlanks(text, at, end);
+  size_t first = at, last = end;
+  while (first < last && isBlank(text[first])) ++first;
+  while (last > first && isBlank(text[last - 1])) --last;
+  field.assign(text.substr(first, last - first));
   at = end;
-  return field;
-}
-
-// A field not in quotes of a line with no zero byte and no carriage return, that ends
-// before `firstQuote`, the line's first quote; `at` is left on the comma after it or at the
-// end. False, with nothing read, for a field that holds the quote.
-bool readPlainBeforeQuote(std::string_view text, size_t& at, size_t firstQuote, std::string_view& field) {
-  const void* comma = std::memchr(text.data() + at, ',', text.size() - at);
-  const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - text.data()) : text.size();
-  if (firstQuote < end) return false;
-  field = withoutBlanks(text, at, end);
-  at = end;
-  return true;
 }
 
 void checkWidth(CsvReader& reader, size_t fields) {
@@ -144,30 +113,20 @@ CsvReader startCsv(std::string_view bytes, std::string fileName) {
   return reader;
 }
 
-bool readCsvFields(CsvReader& reader, CsvFields& row) {
+bool readCsvRow(CsvReader& reader, CsvRow& row) {
   std::string_view text;
   if (!nextLine(reader, text)) return false;
   row.line = reader.line;
-  // One look at the line for the bytes a field must be checked for, so that most fields
-  // are found by their commas alone.
-  const bool clean = text.find('\0') == std::string_view::npos && text.find('\r') == std::string_view::npos;
-  const size_t firstQuote = text.find('"');
   size_t count = 0;
-  bool anyInRoom = false;
   for (size_t at = 0;;) {
-    if (count == row.fields.size()) {
-      row.fields.emplace_back();
-      row.inRoom.push_back(false);
-    }
-    if (count == row.room.size()) row.room.emplace_back();
-    std::string_view& field = row.fields[count];
-    row.inRoom[count] = false;
+    if (count == row.fields.size()) row.fields.emplace_back();
+    std::string& field = row.fields[count];
+    field.clear();
     ++count;
     if (at < text.size() && text[at] == '"') {
-      row.inRoom[count - 1] = readQuoted(reader, text, at, count, clean, field, row.room[count - 1]);
-      anyInRoom = anyInRoom || row.inRoom[count - 1];
-    } else if (!clean || !readPlainBeforeQuote(text, at, firstQuote, field)) {
-      field = readPlain(reader, text, at, count);
+      readQuoted(reader, text, at, count, field);
+    } else {
+      readPlain(reader, text, at, count, field);
     }
     if (at >= text.size()) break;
     ++at;  // the comma
@@ -176,20 +135,6 @@ bool readCsvFields(CsvReader& reader, CsvFields& row) {
   }
   checkWidth(reader, count);
   row.fields.resize(count);
-  // The rooms are settled now: a field in one can point at it.
-  if (anyInRoom) {
-    for (size_t k = 0; k < count; ++k) {
-      if (row.inRoom[k]) row.fields[k] = row.room[k];
-    }
-  }
-  return true;
-}
-
-bool readCsvRow(CsvReader& reader, CsvRow& row) {
-  if (!readCsvFields(reader, row.views)) return false;
-  row.line = row.views.line;
-  row.fields.resize(row.views.fields.size());
-  for (size_t k = 0; k < row.fields.size(); ++k) row.fields[k].assign(row.views.fields[k]);
   return true;
 }
 

@@ -21,25 +21,12 @@ struct CsvReader {
   size_t width = 0;      // the fields of a row: the header's, once it is read
 };
 
-// A row as views: into the text, or for a quoted field with doubled quotes into its
-// room; valid until the next row is read into it.
-struct CsvFields {
-  std::vector<std::string_view> fields;  // unquoted; field k stands in column k + 1
-  int line = 0;
-  std::vector<std::string> room;         // a field's text with each doubled quote made one
-  std::vector<bool> inRoom;
-};
-
 struct CsvRow {
   std::vector<std::string> fields;  // unquoted; field k stands in column k + 1
   int line = 0;
-  CsvFields views;                  // the row as read
 };
 
 CsvReader startCsv(std::string_view bytes, std::string fileName);
-
-// Reads the next row into `row`; false at the end of the text. Throws as readCsvRow.
-bool readCsvFields(CsvReader& reader, CsvFields& row);
 
 // Reads the next row into `row`, reusing its strings; false at the end of the text.
 // Throws ToolError naming the file, line and column of the first fault: a quote inside a

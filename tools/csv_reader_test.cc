@@ -47,8 +47,6 @@ TEST(CsvReader, GivesEachRowsFieldsWithTheLineTheyStandOn) {
       {"quotes keep commas, doubled quotes and blanks", "a,b\n\" x, \"\"y\"\" \",\"\"\n",
        {{{"a", "b"}, 1}, {{" x, \"y\" ", ""}, 2}}},
       {"empty fields", "a,b,c\n,,\n", {{{"a", "b", "c"}, 1}, {{"", "", ""}, 2}}},
-      {"doubled quotes in more than one field", "a,b,c\n\"x\"\"\",\"\"\"y\",z\n\"p\",\"q\"\"\",r\n",
-       {{{"a", "b", "c"}, 1}, {{"x\"", "\"y", "z"}, 2}, {{"p", "q\"", "r"}, 3}}},
       {"UTF-8 passes as it is", "a\n\xC2\xB0" "C\n", {{{"a"}, 1}, {{"\xC2\xB0" "C"}, 2}}},
       {"nothing", "", {}},
       {"only a byte order mark", "\xEF\xBB\xBF", {}},

@@ -92,9 +92,9 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
   std::string lastCas;  // of the row before, and its name
   size_t lastName = 0;
   CsvReader reader = startCsv(bytes, fileName);
-  CsvFields row;
-  if (!readCsvFields(reader, row)) return {};
-  if (row.fields != std::vector<std::string_view>{"cas", "synonym", "kind", "source"}) {
+  CsvRow row;
+  if (!readCsvRow(reader, row)) return {};
+  if (row.fields != std::vector<std::string>{"cas", "synonym", "kind", "source"}) {
     throw ToolError(fileName + ", line " + std::to_string(row.line) + ": the header is not cas,synonym,kind,source");
   }
   // The name a CAS number stands for so far, if any.
@@ -123,8 +123,8 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
   list.synonyms.reserve(bytes.size() / 48);
   list.keys.reserve(bytes.size() / 2);
   list.texts.reserve(bytes.size() / 2);
-  while (readCsvFields(reader, row)) {
-    const std::string_view cas = row.fields[0];
+  while (readCsvRow(reader, row)) {
+    const std::string& cas = row.fields[0];
     if (row.fields[2] == "table") {
       // The CAS number names its solvent too.
       if (nameOfCas.emplace(cas, list.names.size()).second) lastCas.clear();
