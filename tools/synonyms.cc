@@ -127,7 +127,11 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
     const std::string& cas = row.fields[0];
     if (row.fields[2] == "table") {
       // The CAS number names its solvent too.
-      if (nameOfCas.emplace(cas, list.names.size()).second) lastCas.clear();
+      const auto [named, first] = nameOfCas.emplace(cas, list.names.size());
+      if (first || lastCas != cas) {
+        lastCas = cas;
+        lastName = named->second;
+      }
       list.names.push_back(storedName(row.fields[1], fileName, row.line));
       add(cas, cas, row.line);
     }
