@@ -6,15 +6,22 @@
 //   a text holds a line break;
 // - sorted, the CSV holds the same lines as in table order;
 // - the aligned table has one line for each match, besides its head and legend;
-// - --known lists no solvent the same query without it leaves out.
+// - --known lists no solvent the same query without it leaves out;
+// - the table read from its file, as the command reads it, lists what the records given
+//   one by one list.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "solventdb/database.h"
 #include "solventdb/record_extension.h"
 #include "solventdb/record_layout.h"
 #include "tools/extension_filter.h"
@@ -58,6 +65,31 @@ Run runOn(const std::string& table, const tools::QueryCriteria& query, const std
     into = solventdb::decodeExtension(bytes + (last - 1) * solventdb::recordSize).value_or(solventdb::RecordExtension{});
   };
   run.report = tools::runQuery(query, order, choice, source, sink, "fuzz.dat");
+  return run;
+}
+
+// The same query on the table written to a file and opened as the command opens it.
+Run runOnFile(const std::string& table, const tools::QueryCriteria& query, tools::OutputChoice choice) {
+  // One file for the run, gone when it ends.
+  struct Scratch {
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("query_fuzz_" + std::to_string(::getpid()) + ".dat");
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+  };
+  static const Scratch scratch;
+  const std::filesystem::path& file = scratch.file;
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(table.data(), static_cast<std::streamsize>(table.size()));
+  Run run;
+  tools::OutputSink sink{[&](std::string_view bytes) { run.text += bytes; }, {}};
+  solventdb::SolventDatabase database = solventdb::openDatabase(file);
+  tools::RecordSource source;
+  source.count = database.recordCount;
+  source.database = &database;
+  run.report = tools::runQuery(query, std::nullopt, choice, source, sink, "fuzz.dat");
+  solventdb::closeDatabase(database);
   return run;
 }
 
@@ -113,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Run csv = runOn(table, query, std::nullopt, choice);
   const bool lineBreaks = std::count(csv.text.begin(), csv.text.end(), '\n') != csv.report.matches + 1;
   if (lineBreaks && csv.text.find('"') == std::string::npos) std::abort();
+  if (table.size() % solventdb::recordSize == 0 && runOnFile(table, query, choice).text != csv.text) std::abort();
   if (plan.order) {
     // Every column, so that the order's own column is in both.
     tools::OutputChoice every = choice;
