@@ -961,6 +961,18 @@ TEST_F(SolventDataTool, QueryFindsTheNamesChemistsUse) {
   }
 }
 
+// A query by a name alone reads the rest of a record only once its name matches: each
+// match still comes with its own values, as under a range that reads them all.
+TEST_F(SolventDataTool, AQueryByANameListsEachMatchWithItsOwnValues) {
+  ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
+  for (const char* name : {"ol", "chlor", "ane"}) {
+    const ToolRun byName = run(std::string("query S.DAT --name ") + name);
+    const ToolRun everyValueRead = run(std::string("query S.DAT --mw 1: --name ") + name);
+    EXPECT_EQ(byName.out, everyValueRead.out) << name;
+    EXPECT_GT(std::count(byName.out.begin(), byName.out.end(), '\n'), 5) << name;
+  }
+}
+
 TEST_F(SolventDataTool, QueryOutputOffATerminalIsCsvThatImportsUnchanged) {
   ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
   {
