@@ -624,6 +624,29 @@ bool readsTheNameAlone(const solventdb::SearchCriteria& criteria) {
          std::none_of(criteria.ranges.begin(), criteria.ranges.end(), [](const auto& range) { return range.active; });
 }
 
+// Where a formula holds the text in any case; npos for nowhere.
+size_t findIgnoringCase(std::string_view formula, std::string_view text) {
+  const auto same = [](char a, char b) { return common::lowerAscii(a) == common::lowerAscii(b); };
+  const auto at = std::search(formula.begin(), formula.end(), text.begin(), text.end(), same);
+  return at == formula.end() ? std::string_view::npos : static_cast<size_t>(at - formula.begin());
+}
+
+void noteFound(FormulaWatch::Found& found, std::string_view text, const SolventRecord& record) {
+  if (found.count++ == 0) found.text = text;
+  if (found.names.size() < FormulaWatch::namesKept) found.names.push_back(record.name);
+}
+
+void watchFormula(FormulaWatch& watch, const SolventRecord& record, bool matched) {
+  const std::string_view formula = record.formula;
+  watch.held = matched || formula.find(watch.text) != std::string_view::npos;
+  if (watch.held) return;
+  if (watch.inAnotherCase) {
+    const size_t at = findIgnoringCase(formula, watch.text);
+    if (at != std::string_view::npos) noteFound(watch.otherCase, formula.substr(at, watch.text.size()), record);
+  }
+  if (!watch.hill.empty() && common::trimTrailingSpaces(formula) == watch.hill) noteFound(watch.hillOrder, watch.hill, record);
+}
+
 void watchName(NameWatch& watch, const SolventRecord& record, bool matched) {
   watch.held = matched || (!watch.nameIsAll && solventdb::matchesCriteria(record, watch.nameAlone));
   if (!watch.held) watch.nearest.considerName(record.name);
@@ -695,6 +718,7 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
     }
     if (matched) matched = fetchAndMatchExtension(source, query, extension);
     if (firstWalk && source.nameWatch && !source.nameWatch->held) watchName(*source.nameWatch, record, matched);
+    if (firstWalk && source.formulaWatch && !source.formulaWatch->held) watchFormula(*source.formulaWatch, record, matched);
     return matched;
   };
   std::vector<HeldRecord> sorted;

@@ -116,6 +116,7 @@ struct OutputSink {
 };
 
 struct NameWatch;
+struct FormulaWatch;
 
 // The records a query walks: 1 to count, each fetched into a record that is reused.
 struct RecordSource {
@@ -127,8 +128,9 @@ struct RecordSource {
   // The extension of the record fetched last; none: every record has an empty one. Asked
   // for only once the record itself matches.
   std::function<void(solventdb::RecordExtension& into)> fetchExtension;
-  // Watches the name's criterion on the first walk; none: nobody watches.
+  // Watch the name's and the formula's criteria on the first walk; none: nobody watches.
   NameWatch* nameWatch = nullptr;
+  FormulaWatch* formulaWatch = nullptr;
 };
 
 // Whether some solvent's name holds the criteria's name, and until one does, the names
@@ -140,6 +142,23 @@ struct NameWatch {
   solventdb::SearchCriteria nameAlone;  // the criteria's name and nothing else
   bool nameIsAll = false;               // the criteria are that alone
   bool held = false;
+};
+
+// Whether some solvent's formula holds the criteria's formula as written, and until one
+// does, the solvents whose formula holds it in another case, and those whose formula is
+// its Hill formula.
+struct FormulaWatch {
+  std::string text;            // the criteria's formula, code page 437
+  bool inAnotherCase = false;  // looked for in another case
+  std::string hill;            // the text's Hill formula, looked for; none: not looked for
+  bool held = false;
+  struct Found {
+    std::string text;                // as the first formula holds it
+    std::vector<std::string> names;  // stored, the first few
+    int count = 0;
+  };
+  Found otherCase, hillOrder;
+  static constexpr size_t namesKept = 3;
 };
 
 struct QueryReport {

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/cp437.h"
 #include "common/fatal_error.h"
 #include "common/message_text.h"
+#include "common/plain_text.h"
 #include "common/posix_file.h"
 #include "solventdb/database.h"
+#include "tools/chemical_formula.h"
 #include "tools/query.h"
 #include "tools/solvent_csv.h"
 #include "tools/synonyms.h"
@@ -95,6 +98,41 @@ void suggestNames(const QueryCommand& command, const NearestNames& nearest) {
   sayAll("note", {line});
 }
 
+// Whether a formula's text could be in no formula written with its element symbols: a
+// lower-case letter after anything but a capital ("c6h6", "ccl4"). Such a text is watched
+// for in another case.
+bool isNoFormulaAsWritten(std::string_view text) {
+  for (size_t k = 1; k < text.size(); ++k) {
+    if (text[k] >= 'a' && text[k] <= 'z' && !(text[k - 1] >= 'A' && text[k - 1] <= 'Z')) return true;
+  }
+  return false;
+}
+
+// "A", "A and B", "A, B and C", "A, B, C and 2 more", of names as stored.
+std::string solventsText(const FormulaWatch::Found& found) {
+  std::string text;
+  for (size_t k = 0; k < found.names.size(); ++k) {
+    const bool last = k + 1 == found.names.size() && found.count == static_cast<int>(found.names.size());
+    text += (k == 0 ? "" : last ? " and " : ", ") + common::cp437ToUtf8(common::trimTrailingSpaces(found.names[k]));
+  }
+  const int more = found.count - static_cast<int>(found.names.size());
+  if (more > 0) text += " and " + std::to_string(more) + " more";
+  return text;
+}
+
+// After a formula no formula holds as written: where it is in another case, or whose
+// formula it is in Hill order, the order the table writes formulas in.
+void tellWhereTheFormulaIs(const QueryCommand& command, const FormulaWatch& watch) {
+  const std::string given = "--formula \"" + command.formula + "\": ";
+  if (watch.otherCase.count > 0) {
+    sayAll("note", {given + "no formula holds it as written (a formula is matched in its case); as " +
+                    common::cp437ToUtf8(watch.otherCase.text) + " it is in the formula of " + solventsText(watch.otherCase)});
+  } else if (watch.hillOrder.count > 0) {
+    sayAll("note", {given + "no formula holds it; in Hill order, as the table writes formulas, it is " + watch.hill +
+                    ", the formula of " + solventsText(watch.hillOrder)});
+  }
+}
+
 // Whether the criteria are the name's and nothing else.
 bool isNameAlone(const QueryCriteria& query) {
   const solventdb::SearchCriteria& criteria = query.criteria;
@@ -141,6 +179,16 @@ int runChecked(const QueryCommand& command) {
     watch.nameIsAll = isNameAlone(query);
     source.nameWatch = &watch;
   }
+  FormulaWatch formulaWatch;
+  if (query.criteria.formulaActive) {
+    formulaWatch.text = query.criteria.formulaSubstring;
+    formulaWatch.inAnotherCase = isNoFormulaAsWritten(formulaWatch.text);
+    if (const auto elements = parseFormula(formulaWatch.text)) {
+      const std::string hill = hillFormula(*elements);
+      if (hill != formulaWatch.text) formulaWatch.hill = hill;
+    }
+    if (formulaWatch.inAnotherCase || !formulaWatch.hill.empty()) source.formulaWatch = &formulaWatch;
+  }
   QueryReport report;
   try {
     report = runQuery(query, order, choice, source, sink, command.tableFile);
@@ -150,6 +198,7 @@ int runChecked(const QueryCommand& command) {
   sayAll("warning", report.warnings);
   sayAll("note", report.notes);
   if (report.matches == 0 && source.nameWatch && !watch.held) suggestNames(command, watch.nearest);
+  if (report.matches == 0 && source.formulaWatch && !formulaWatch.held) tellWhereTheFormulaIs(command, formulaWatch);
   solventdb::closeDatabase(table.database);
   return report.matches > 0 ? 0 : 1;
 }
