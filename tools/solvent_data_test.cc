@@ -965,29 +965,24 @@ TEST_F(SolventDataTool, QueryFindsTheNamesChemistsUse) {
 // another order that no formula holds as written is told where it is.
 TEST_F(SolventDataTool, AFormulaInAnotherCaseOrOrderIsToldWhereItIs) {
   ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
+  // The whole note, after "--formula "TEXT": ": in another case, or in Hill order.
   const char* const slips[][2] = {
-      {"c6h6", "as C6H6 it is in the formula of Benzene\n"},
-      {"ccl4", "as CCl4 it is in the formula of Carbon tetrachloride\n"},
-      {"C6h6", "as C6H6 it is in the formula of Benzene\n"},
-      {"c2h4o2", "as C2H4O2 it is in the formula of Methyl formate and Acetic acid (AcOH)\n"},
+      {"c6h6", "no formula holds it as written (a formula is matched in its case); as C6H6 it is in the formula of Benzene"},
+      {"ccl4", "no formula holds it as written (a formula is matched in its case); as CCl4 it is in the formula of "
+               "Carbon tetrachloride"},
+      {"C6h6", "no formula holds it as written (a formula is matched in its case); as C6H6 it is in the formula of Benzene"},
+      {"c2h4o2", "no formula holds it as written (a formula is matched in its case); as C2H4O2 it is in the formula of "
+                 "Methyl formate and Acetic acid (AcOH)"},
+      {"CH3CN", "no formula holds it; in Hill order, as the table writes formulas, it is C2H3N, the formula of "
+                "Acetonitrile (MeCN)"},
+      {"C6H5CH3", "no formula holds it; in Hill order, as the table writes formulas, it is C7H8, the formula of Toluene"},
+      {"CH3COOH", "no formula holds it; in Hill order, as the table writes formulas, it is C2H4O2, the formula of "
+                  "Methyl formate and Acetic acid (AcOH)"},
   };
   for (const auto& slip : slips) {
     const ToolRun found = run(std::string("query S.DAT --formula ") + slip[0]);
     EXPECT_EQ(found.status, 1) << slip[0];
-    EXPECT_NE(found.err.find(std::string("--formula \"") + slip[0] + "\": no formula holds it as written"),
-              std::string::npos) << found.err;
-    EXPECT_NE(found.err.find(slip[1]), std::string::npos) << found.err;
-  }
-  // A formula written in another order is told its Hill formula, the table's order.
-  const char* const condensed[][2] = {
-      {"CH3CN", "in Hill order, as the table writes formulas, it is C2H3N, the formula of Acetonitrile (MeCN)\n"},
-      {"C6H5CH3", "in Hill order, as the table writes formulas, it is C7H8, the formula of Toluene\n"},
-      {"CH3COOH", "it is C2H4O2, the formula of Methyl formate and Acetic acid (AcOH)\n"},
-  };
-  for (const auto& formula : condensed) {
-    const ToolRun found = run(std::string("query S.DAT --formula ") + formula[0]);
-    EXPECT_EQ(found.status, 1) << formula[0];
-    EXPECT_NE(found.err.find(formula[1]), std::string::npos) << found.err;
+    EXPECT_EQ(found.err, std::string("solvent-data: note: --formula \"") + slip[0] + "\": " + slip[1] + "\n");
   }
   // Found as written, or in no case or order at all, or left out by another criterion: no note.
   for (const char* plain : {"--formula C6H6", "--formula l4", "--formula xq", "--formula Xq", "--formula C6H6 --bp 200:",
