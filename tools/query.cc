@@ -595,10 +595,18 @@ bool recordsWhatMustBeKnown(const SolventRecord& record, const QueryCriteria& qu
 
 }  // namespace
 
+bool readsTheNameAlone(const solventdb::SearchCriteria& criteria) {
+  return criteria.nameActive && !criteria.formulaActive &&
+         std::none_of(criteria.ranges.begin(), criteria.ranges.end(), [](const auto& range) { return range.active; });
+}
+
+bool needsKnownValues(const QueryCriteria& query) {
+  return std::find(query.mustBeKnown.begin(), query.mustBeKnown.end(), true) != query.mustBeKnown.end();
+}
+
 bool matchesQuery(const SolventRecord& record, const QueryCriteria& query) {
   if (!solventdb::matchesCriteria(record, query.criteria) && !matchesBySynonym(record, query)) return false;
-  static constexpr std::array<bool, solventdb::propertyCount> noneMustBeKnown{};
-  return query.mustBeKnown == noneMustBeKnown || recordsWhatMustBeKnown(record, query);
+  return !needsKnownValues(query) || recordsWhatMustBeKnown(record, query);
 }
 
 bool matchesQuery(const SolventRecord& record, const solventdb::RecordExtension& extension, const QueryCriteria& query) {
@@ -616,12 +624,6 @@ namespace {
     source.fetchExtension(extension);
   }
   return matchesExtension(extension, query.extensionFilter);
-}
-
-// Whether the criteria look at a record's name and nothing else of it.
-bool readsTheNameAlone(const solventdb::SearchCriteria& criteria) {
-  return criteria.nameActive && !criteria.formulaActive &&
-         std::none_of(criteria.ranges.begin(), criteria.ranges.end(), [](const auto& range) { return range.active; });
 }
 
 // Where a formula holds the text in any case; npos for nowhere.
@@ -694,11 +696,10 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
   SolventRecord record;
   solventdb::RecordExtension extension;
   // Fetches the record n, and its extension when the record matches without it; whether
-  // both match. The first walk shows each record to source.nameWatch.
+  // both match. The first walk shows each record to the source's watches.
   bool firstWalk = true;
   // The usual query: the form's criteria and nothing of the record besides.
-  const bool criteriaAlone = query.namesBySynonym.empty() &&
-                             std::find(query.mustBeKnown.begin(), query.mustBeKnown.end(), true) == query.mustBeKnown.end();
+  const bool criteriaAlone = query.namesBySynonym.empty() && !needsKnownValues(query);
   // A query by a name alone reads the rest of a record only for a name that matches.
   const bool nameAlone = criteriaAlone && source.database && readsTheNameAlone(query.criteria);
   auto fetchAndMatch = [&](int n) __attribute__((always_inline)) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -135,10 +134,7 @@ void tellWhereTheFormulaIs(const QueryCommand& command, const FormulaWatch& watc
 
 // Whether the criteria are the name's and nothing else.
 bool isNameAlone(const QueryCriteria& query) {
-  const solventdb::SearchCriteria& criteria = query.criteria;
-  return !criteria.formulaActive && !query.extensionFilter.any &&
-         std::none_of(criteria.ranges.begin(), criteria.ranges.end(), [](const auto& range) { return range.active; }) &&
-         std::none_of(query.mustBeKnown.begin(), query.mustBeKnown.end(), [](bool known) { return known; });
+  return readsTheNameAlone(query.criteria) && !query.extensionFilter.any && !needsKnownValues(query);
 }
 
 int runChecked(const QueryCommand& command) {

@@ -254,13 +254,17 @@ struct KeyShape16 {
   Bytes16 lengthAtLeast;  // each lane at most 2
   Bytes16 separator;      // nonzero where a byte starts a part
 };
+// Nonzero where a byte starts a part; '(' and ')' are one bit apart.
+Bytes16 separatorsOf16(Bytes16 c) { return reinterpret_cast<Bytes16>(((c | 1) == ')') | (c == ',')); }
 KeyShape16 keyShapeOf16(Bytes16 c) {
   const Bytes16 letter = reinterpret_cast<Bytes16>(static_cast<Bytes16>((c | 0x20) - 'a') < 26);
   const Bytes16 digit = reinterpret_cast<Bytes16>(static_cast<Bytes16>(c - '0') < 10);
-  const Bytes16 separator = reinterpret_cast<Bytes16>((c == '(') | (c == ')') | (c == ','));
   const Bytes16 alphanumeric = (letter | digit) & 1;
-  return {alphanumeric + (c >> 7) * 3, alphanumeric + (c >> 7) * 2, separator};
+  return {alphanumeric + (c >> 7) * 3, alphanumeric + (c >> 7) * 2, separatorsOf16(c)};
 }
+// A stored name is read as bytes 0-15, 16-31 and 19-34, the last with its first 13 lanes
+// (bytes 19-31, read already) masked off by this.
+constexpr Bytes16 lastThreeOf35 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
 Bytes16 load16(const char* bytes) {
   Bytes16 lanes;
   std::memcpy(&lanes, bytes, sizeof lanes);
@@ -276,15 +280,13 @@ size_t laneSum(Bytes16 lanes) {
 KeyShape keyShapeOf(std::string_view name) {
   static_assert(solventdb::nameLength == 35, "a stored name is two rows of 16 bytes and 3 more");
   if (name.size() == solventdb::nameLength) {
-    // Bytes 0-15, 16-31, and 19-34 with its first 13 lanes (bytes 19-31) left out: 35 bytes
-    // of 3 at most each sum to 105.
+    // 35 bytes of 3 at most each sum to 105.
     const KeyShape16 first = keyShapeOf16(load16(name.data()));
     const KeyShape16 second = keyShapeOf16(load16(name.data() + 16));
     const KeyShape16 last = keyShapeOf16(load16(name.data() + 19));
-    const Bytes16 lastThree = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
-    const Bytes16 length = first.length + second.length + (last.length & lastThree);
-    const Bytes16 lengthAtLeast = first.lengthAtLeast + second.lengthAtLeast + (last.lengthAtLeast & lastThree);
-    const Bytes16 separator = first.separator | second.separator | (last.separator & lastThree);
+    const Bytes16 length = first.length + second.length + (last.length & lastThreeOf35);
+    const Bytes16 lengthAtLeast = first.lengthAtLeast + second.lengthAtLeast + (last.lengthAtLeast & lastThreeOf35);
+    const Bytes16 separator = first.separator | second.separator | (last.separator & lastThreeOf35);
     return {laneSum(length), laneSum(lengthAtLeast), laneSum(separator & 1) > 0};
   }
   KeyShape shape;
@@ -313,11 +315,8 @@ bool NearestNames::isSurelyFar(const char* storedName) const {
   if (keyBytesAtMost(first) != 1 || (key_.size() >= 2 && common::lowerAscii(static_cast<char>(first)) == key_[0])) return false;
   const Bytes16 start = load16(storedName);
   if (laneSum(keyShapeOf16(start).lengthAtLeast) < farFrom_) return false;
-  // '(' and ')' are one bit apart.
-  const auto separators = [](Bytes16 c) { return reinterpret_cast<Bytes16>(((c | 1) == ')') | (c == ',')); };
-  const Bytes16 lastThree = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
-  const Bytes16 separator =
-      separators(start) | separators(load16(storedName + 16)) | (separators(load16(storedName + 19)) & lastThree);
+  const Bytes16 separator = separatorsOf16(start) | separatorsOf16(load16(storedName + 16)) |
+                            (separatorsOf16(load16(storedName + 19)) & lastThreeOf35);
   uint64_t halves[2];
   std::memcpy(halves, &separator, sizeof halves);
   return (halves[0] | halves[1]) == 0;
@@ -380,10 +379,14 @@ size_t NearestNames::slotOf(std::string_view storedName) const {
   }
 }
 
+namespace {
+
 // The bit of a name's first two bytes in heldStarts_.
 size_t startOf(std::string_view storedName) {
   return static_cast<uint8_t>(storedName[0]) | static_cast<size_t>(static_cast<uint8_t>(storedName[1])) << 8;
 }
+
+}  // namespace
 
 void NearestNames::markHeld(std::string_view storedName) {
   if (storedName.size() >= 2 && !(heldStarts_[startOf(storedName) / 64] >> (startOf(storedName) % 64) & 1)) return;
