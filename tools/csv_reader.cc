@@ -1,6 +1,10 @@
 #include "tools/csv_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "tools/tool_error.h"
 
@@ -27,20 +31,60 @@ void checkFieldByte(const CsvReader& reader, char byte, size_t column) {
   if (byte == '\r') failAt(reader, column, "a carriage return that does not end the line");
 }
 
+// 16 bytes looked at together.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+// The lane of the first nonzero byte, or 16.
+size_t firstMarkedLane(Bytes16 marks) {
+  uint64_t halves[2];
+  std::memcpy(halves, &marks, sizeof halves);
+  const auto lanesBefore = [](uint64_t half) {
+    return static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(half) : std::countl_zero(half)) / 8;
+  };
+  if (halves[0] != 0) return lanesBefore(halves[0]);
+  if (halves[1] != 0) return 8 + lanesBefore(halves[1]);
+  return 16;
+}
+
+// Where the first byte from `at` on that `marks` picks out is, or text.size(). The line
+// lies within the reader's bytes, so 16 bytes are read at once while they stay inside
+// those (what lies past the line's end is not the field's).
+template <typename Marks>
+size_t findMarked(const CsvReader& reader, std::string_view text, size_t at, Marks marks) {
+  const char* const bytesEnd = reader.bytes.data() + reader.bytes.size();
+  for (; at < text.size(); at += 16) {
+    const char* const from = text.data() + at;
+    std::array<char, 16> lanes{};
+    if (bytesEnd - from >= 16) {
+      std::memcpy(lanes.data(), from, lanes.size());
+    } else {
+      std::memcpy(lanes.data(), from, static_cast<size_t>(bytesEnd - from));
+    }
+    Bytes16 vector;
+    std::memcpy(&vector, lanes.data(), sizeof vector);
+    const size_t lane = firstMarkedLane(reinterpret_cast<Bytes16>(marks(vector)));
+    if (lane < 16) return std::min(at + lane, text.size());
+  }
+  return text.size();
+}
+
+// The bytes a quoted field's text stops at: its closing quote, or a fault.
+auto endsQuotedPart(Bytes16 c) { return (c == '"') | (c == '\0') | (c == '\r'); }
+// The bytes a field not in quotes stops at: its comma, or a fault.
+auto endsPlainField(Bytes16 c) { return (c == ',') | (c == '"') | (c == '\0') | (c == '\r'); }
+
 // A field in quotes, from its opening quote; `at` is left after the closing one.
 void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size_t column, std::string& field) {
   ++at;  // the opening quote
   for (;;) {
-    const size_t quote = text.find('"', at);
-    if (quote == std::string_view::npos) {
+    const size_t stop = findMarked(reader, text, at, endsQuotedPart);
+    // A fault before the closing quote; with no closing quote, that is the fault told.
+    if (stop == text.size() || (text[stop] != '"' && text.find('"', stop) == std::string_view::npos)) {
       failAt(reader, column, "the quoted field is not closed on its line (no value can hold a line break)");
     }
-    const std::string_view part = text.substr(at, quote - at);
-    if (part.find('\0') != std::string_view::npos || part.find('\r') != std::string_view::npos) {
-      for (char byte : part) checkFieldByte(reader, byte, column);
-    }
-    field.append(part);
-    at = quote + 1;
+    checkFieldByte(reader, text[stop], column);
+    field.append(text.substr(at, stop - at));
+    at = stop + 1;
     if (at < text.size() && text[at] == '"') {
       field += '"';
       ++at;
@@ -51,17 +95,9 @@ void readQuoted(const CsvReader& reader, std::string_view text, size_t& at, size
   if (at < text.size() && text[at] != ',') failAt(reader, column, "text after the closing quote of the field");
 }
 
-// The bytes a field not in quotes stops at: its comma, or a fault.
-constexpr std::array<bool, 256> endsPlainField = [] {
-  std::array<bool, 256> ends{};
-  for (unsigned char c : {',', '"', '\0', '\r'}) ends[c] = true;
-  return ends;
-}();
-
 // A field not in quotes; `at` is left on the comma after it or at the end.
 void readPlain(const CsvReader& reader, std::string_view text, size_t& at, size_t column, std::string& field) {
-  size_t end = at;
-  while (end < text.size() && !endsPlainField[static_cast<unsigned char>(text[end])]) ++end;
+  const size_t end = findMarked(reader, text, at, endsPlainField);
   if (end < text.size() && text[end] != ',') {
     if (text[end] == '"') {
       failAt(reader, column,

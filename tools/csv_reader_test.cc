@@ -75,5 +75,41 @@ TEST(CsvReader, NamesTheLineAndColumnOfEachFault) {
   }
 }
 
+// A field is looked at many bytes at a time: what ends it or is wrong in it is found at
+// every place, also in the last bytes of the text, where the look is cut short.
+TEST(CsvReader, FindsWhatEndsAFieldWhereverItFalls) {
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string x(length, 'x');
+    for (const char* end : {"", "\n"}) {
+      EXPECT_EQ(readAll("a,b\n" + x + ",y" + end), (std::vector<ReadRow>{{{"a", "b"}, 1}, {{x, "y"}, 2}})) << length;
+      EXPECT_EQ(readAll("a,b\ny," + x + end), (std::vector<ReadRow>{{{"a", "b"}, 1}, {{"y", x}, 2}})) << length;
+      EXPECT_EQ(readAll("a,b\n\"" + x + "\"\"," + x + "\",y" + end),
+                (std::vector<ReadRow>{{{"a", "b"}, 1}, {{x + "\"," + x, "y"}, 2}}))
+          << length;
+      EXPECT_EQ(readAll("a,b\ny,\"" + x + "\"" + end), (std::vector<ReadRow>{{{"a", "b"}, 1}, {{"y", x}, 2}})) << length;
+    }
+    struct Fault {
+      std::string bytes;
+      const char* fault;
+    };
+    const std::string zero(1, '\0');
+    const Fault faults[] = {
+        {"a,b\n" + x + zero + ",y\n", "t.csv, line 2, column 1: a zero byte"},
+        {"a,b\ny," + x + zero, "t.csv, line 2, column 2: a zero byte"},
+        {"a,b\n" + x + "\r,y\n", "t.csv, line 2, column 1: a carriage return that does not end the line"},
+        {"a,b\nz" + x + "\",y\n", "t.csv, line 2, column 1: a quote inside a field"},
+        {"a,b\n\"" + x + zero + "\",y\n", "t.csv, line 2, column 1: a zero byte"},
+        {"a,b\ny,\"" + x + "\r\"", "t.csv, line 2, column 2: a carriage return that does not end the line"},
+        // Not closed comes first: nothing after the zero byte closes the field.
+        {"a,b\n\"" + x + zero + ",y\n", "t.csv, line 2, column 1: the quoted field is not closed"},
+        {"a,b\ny,\"" + x, "t.csv, line 2, column 2: the quoted field is not closed"},
+    };
+    for (const Fault& f : faults) {
+      const std::string fault = faultOf(f.bytes);
+      EXPECT_EQ(fault.rfind(f.fault, 0), 0u) << testing::PrintToString(f.bytes) << ": " << fault;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tools

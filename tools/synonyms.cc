@@ -205,6 +205,9 @@ NearestNames::NearestNames(std::string_view utf8Text, size_t count) : key_(synon
   // A key longer than the text by more than a third of its own length.
   farFrom_ = key_.size() + 1;
   while (farFrom_ - std::max<size_t>(1, farFrom_ / 3) <= key_.size()) ++farFrom_;
+  for (int c = 0; c < 0x80; ++c) {
+    farStart_[static_cast<size_t>(c)] = keyBytes.kept[static_cast<size_t>(c)] && !(key_.size() >= 2 && common::lowerAscii(static_cast<char>(c)) == key_[0]);
+  }
 }
 
 namespace {
@@ -249,6 +252,7 @@ struct KeyShape {
 
 // 16 bytes at a time, by the rules of keyBytesAtMost and isPartSeparator.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using SignedBytes16 = int8_t __attribute__((vector_size(16)));
 struct KeyShape16 {
   Bytes16 length;         // each lane at most 3
   Bytes16 lengthAtLeast;  // each lane at most 2
@@ -260,7 +264,8 @@ KeyShape16 keyShapeOf16(Bytes16 c) {
   const Bytes16 letter = reinterpret_cast<Bytes16>(static_cast<Bytes16>((c | 0x20) - 'a') < 26);
   const Bytes16 digit = reinterpret_cast<Bytes16>(static_cast<Bytes16>(c - '0') < 10);
   const Bytes16 alphanumeric = (letter | digit) & 1;
-  return {alphanumeric + (c >> 7) * 3, alphanumeric + (c >> 7) * 2, separatorsOf16(c)};
+  const Bytes16 beyondAscii = reinterpret_cast<Bytes16>(reinterpret_cast<SignedBytes16>(c) < 0);
+  return {alphanumeric | (beyondAscii & 3), alphanumeric | (beyondAscii & 2), separatorsOf16(c)};
 }
 // A stored name is read as bytes 0-15, 16-31 and 19-34, the last with its first 13 lanes
 // (bytes 19-31, read already) masked off by this.
@@ -309,14 +314,13 @@ KeyShape keyShapeOf(std::string_view name) {
 // length, slower than the length), and it has no parts. The usual name of a table, told
 // by a part of it.
 bool NearestNames::isSurelyFar(const char* storedName) const {
-  // A name that starts with another byte than an ASCII letter or digit is left to the
-  // closer look.
-  const auto first = static_cast<uint8_t>(storedName[0]);
-  if (keyBytesAtMost(first) != 1 || (key_.size() >= 2 && common::lowerAscii(static_cast<char>(first)) == key_[0])) return false;
+  // A name that starts with another byte than an ASCII letter or digit, or as the text,
+  // is left to the closer look.
+  if (!farStart_[static_cast<uint8_t>(storedName[0])]) return false;
   const Bytes16 start = load16(storedName);
   if (laneSum(keyShapeOf16(start).lengthAtLeast) < farFrom_) return false;
-  const Bytes16 separator = separatorsOf16(start) | separatorsOf16(load16(storedName + 16)) |
-                            (separatorsOf16(load16(storedName + 19)) & lastThreeOf35);
+  const Bytes16 separator =
+      separatorsOf16(start) | separatorsOf16(load16(storedName + 16)) | separatorsOf16(load16(storedName + 19) & lastThreeOf35);
   uint64_t halves[2];
   std::memcpy(halves, &separator, sizeof halves);
   return (halves[0] | halves[1]) == 0;

@@ -5,6 +5,7 @@
 // source, one synonym to a row. The kind "table" gives the name as the table stores it
 // for that CAS number.
 
+#include <array>
 #include <filesystem>
 #include <cstdint>
 #include <map>
@@ -110,6 +111,7 @@ struct NearestNames {
   size_t slotOf(std::string_view storedName) const;  // where it is, or the free slot for it
   void markHeld(std::string_view storedName);
   size_t farFrom_ = 0;  // a key this long or longer is too long to be near
+  std::array<bool, 256> farStart_{};  // a name's first byte: an ASCII letter or digit the text does not start with
   bool isSurelyFar(const char* storedName) const;  // of 35 bytes
   // considerName past its quick look.
   [[gnu::noinline]] void considerCloser(std::string_view storedName);
