@@ -149,18 +149,19 @@ SynonymList readSynonyms(std::string_view bytes, const std::string& fileName) {
 }
 
 std::optional<SynonymList> loadSynonyms(const std::filesystem::path& tableFile) {
-  std::vector<std::filesystem::path> places = {tableFile.parent_path() / fileNameOfList};
-  try {
-    places.push_back(findSampleDirectory(runningExecutable()) / fileNameOfList);
-  } catch (const ToolError&) {
-    // No installed sample: the file beside the table is the only place.
-  }
-  for (const std::filesystem::path& place : places) {
+  const auto read = [](const std::filesystem::path& place) -> std::optional<SynonymList> {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(place, error)) continue;
+    if (!std::filesystem::is_regular_file(place, error)) return std::nullopt;
     return readSynonyms(readWholeFile(place), place.string());
+  };
+  if (std::optional<SynonymList> beside = read(tableFile.parent_path() / fileNameOfList)) return beside;
+  std::filesystem::path sample;
+  try {
+    sample = findSampleDirectory(runningExecutable());
+  } catch (const ToolError&) {
+    return std::nullopt;  // no installed sample: the file beside the table is the only place
   }
-  return std::nullopt;
+  return read(sample / fileNameOfList);
 }
 
 std::vector<std::string> namesForSynonym(const SynonymList& list, std::string_view text) {
@@ -349,14 +350,14 @@ void NearestNames::considerCloser(std::string_view storedName) {
   std::array<char, 128> buffer;
   if (wholeMayBeNear) {
     const std::string_view key = storedKey(name, buffer);
-    if (isWorthCounting(key)) keep(key, storedName, shownName(storedName));
+    if (isWorthCounting(key)) kept_.keep(key, storedName, shownName(storedName), count_);
   }
   while (parts && !name.empty()) {
     size_t end = 0;
     while (end < name.size() && name[end] != '(' && name[end] != ')' && name[end] != ',') ++end;
     if (end == name.size()) end = std::string_view::npos;
     const std::string_view key = storedKey(name.substr(0, end), buffer);
-    if (isWorthCounting(key)) keep(key, storedName, shownName(storedName));
+    if (isWorthCounting(key)) kept_.keep(key, storedName, shownName(storedName), count_);
     if (end == std::string_view::npos) break;
     name.remove_prefix(end + 1);
   }
@@ -399,23 +400,29 @@ void NearestNames::markHeld(std::string_view storedName) {
 }
 
 void NearestNames::considerSynonyms(const SynonymList& list) {
+  std::vector<size_t> names;  // of the near synonyms, into list.names, each once
+  std::vector<bool> named(list.names.size(), false);
   for (const Synonym& synonym : list.synonyms) {
     const std::string_view key = list.keyOf(synonym);
     if (!isWorthCounting(key)) continue;
-    const std::string& name = list.names[synonym.name];
-    synonyms_.push_back({std::string(key), name, std::string(list.textOf(synonym))});
-    if (std::find(heldNames_.begin(), heldNames_.end(), name) == heldNames_.end()) heldNames_.push_back(name);
+    synonyms_.push_back({std::string(key), list.names[synonym.name], std::string(list.textOf(synonym))});
+    if (!named[synonym.name]) names.push_back(synonym.name);
+    named[synonym.name] = true;
   }
-  held_.assign(heldNames_.size(), false);
   // At most a quarter of the slots taken, so that a name not there is known at once.
   size_t slotCount = 1;
-  while (slotCount < 4 * heldNames_.size()) slotCount *= 2;
-  slots_.assign(heldNames_.empty() ? 0 : slotCount, -1);
+  while (slotCount < 4 * names.size()) slotCount *= 2;
+  slots_.assign(names.empty() ? 0 : slotCount, -1);
   heldStarts_.assign(65536 / 64, 0);
-  for (size_t k = 0; k < heldNames_.size(); ++k) {
-    slots_[slotOf(heldNames_[k])] = static_cast<int>(k);
-    if (heldNames_[k].size() >= 2) heldStarts_[startOf(heldNames_[k]) / 64] |= uint64_t{1} << (startOf(heldNames_[k]) % 64);
+  for (size_t name : names) {
+    const std::string& storedName = list.names[name];
+    int& slot = slots_[slotOf(storedName)];
+    if (slot >= 0) continue;  // two "table" rows that store one name
+    slot = static_cast<int>(heldNames_.size());
+    heldNames_.push_back(storedName);
+    if (storedName.size() >= 2) heldStarts_[startOf(storedName) / 64] |= uint64_t{1} << (startOf(storedName) % 64);
   }
+  held_.assign(heldNames_.size(), false);
 }
 
 // Only what nearestNames could take: one that starts with the text, or of a length a few
@@ -430,32 +437,32 @@ bool NearestNames::isWorthCounting(std::string_view key) const {
 
 // Each key once for as many solvents as are shown: a table of many names sharing a part
 // keeps a few of them.
-void NearestNames::keep(std::string_view key, std::string_view storedName, std::string shown) {
-  auto at = byKey_.find(key);
-  if (at == byKey_.end()) {
-    at = byKey_.emplace(std::string(key), std::vector<size_t>()).first;
-    keyOrder_.push_back(at->first);
+void NearestNames::Kept::keep(std::string_view key, std::string_view storedName, std::string shown, size_t count) {
+  auto at = byKey.find(key);
+  if (at == byKey.end()) {
+    at = byKey.emplace(std::string(key), std::vector<size_t>()).first;
+    keyOrder.push_back(at->first);
   }
   std::vector<size_t>& same = at->second;
-  if (same.size() >= count_) return;
+  if (same.size() >= count) return;
   for (size_t k : same) {
-    if (best_[k].storedName == storedName) return;  // met again
+    if (best[k].storedName == storedName) return;  // met again
   }
-  same.push_back(best_.size());
-  best_.push_back({std::string(key), std::string(storedName), std::move(shown)});
+  same.push_back(best.size());
+  best.push_back({std::string(key), std::string(storedName), std::move(shown)});
 }
 
 std::vector<std::string> NearestNames::names() const {
   // The synonyms of the solvents the table holds, after its names.
-  NearestNames all = *this;
+  Kept all = kept_;
   for (const NearSynonym& synonym : synonyms_) {
     if (!held_[static_cast<size_t>(slots_[slotOf(synonym.storedName)])]) continue;
-    all.keep(synonym.key, synonym.storedName, shownName(synonym.storedName) + ", as " + synonym.text);
+    all.keep(synonym.key, synonym.storedName, shownName(synonym.storedName) + ", as " + synonym.text, count_);
   }
   std::vector<std::string> shown, solvents;
-  for (const std::string& key : nearestNames(key_, all.keyOrder_, all.keyOrder_.size())) {
-    for (size_t k : all.byKey_.at(key)) {
-      const Candidate& candidate = all.best_[k];
+  for (const std::string& key : nearestNames(key_, all.keyOrder, all.keyOrder.size())) {
+    for (size_t k : all.byKey.at(key)) {
+      const Candidate& candidate = all.best[k];
       if (shown.size() == count_) break;
       if (std::find(solvents.begin(), solvents.end(), candidate.storedName) != solvents.end()) continue;
       solvents.push_back(candidate.storedName);

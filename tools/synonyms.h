@@ -84,17 +84,21 @@ struct NearestNames {
     std::string storedName;
     std::string shown;
   };
-  bool isWorthCounting(std::string_view key) const;
-  void keep(std::string_view key, std::string_view storedName, std::string shown);
-  std::string key_;
-  size_t count_;
-  std::vector<Candidate> best_;
   struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
-  std::unordered_map<std::string, std::vector<size_t>, KeyHash, std::equal_to<>> byKey_;  // into best_
-  std::vector<std::string> keyOrder_;                  // the keys in the order they came
+  // The candidates: each key once, for as many solvents as are shown.
+  struct Kept {
+    std::vector<Candidate> best;
+    std::unordered_map<std::string, std::vector<size_t>, KeyHash, std::equal_to<>> byKey;  // into best
+    std::vector<std::string> keyOrder;  // the keys in the order they came
+    void keep(std::string_view key, std::string_view storedName, std::string shown, size_t count);
+  };
+  bool isWorthCounting(std::string_view key) const;
+  std::string key_;
+  size_t count_;
+  Kept kept_;
   // The synonyms near enough, and whether the table holds each one's solvent: the names
   // of those solvents in a table of their own, looked up in a few steps for every name the
   // walk meets (open addressing, a power of two slots, -1 for none).
