@@ -314,7 +314,7 @@ KeyShape keyShapeOf(std::string_view name) {
 // too long to be near by its first 16 bytes alone (the most edits grow by a third of the
 // length, slower than the length), and it has no parts. The usual name of a table, told
 // by a part of it.
-bool NearestNames::isSurelyFar(const char* storedName) const {
+inline bool NearestNames::isSurelyFar(const char* storedName) const {
   // A name that starts with another byte than an ASCII letter or digit, or as the text,
   // is left to the closer look.
   if (!farStart_[static_cast<uint8_t>(storedName[0])]) return false;
@@ -325,6 +325,12 @@ bool NearestNames::isSurelyFar(const char* storedName) const {
   uint64_t halves[2];
   std::memcpy(halves, &separator, sizeof halves);
   return (halves[0] | halves[1]) == 0;
+}
+
+void NearestNames::considerName(std::string_view storedName) {
+  if (!slots_.empty()) markHeld(storedName);
+  if (storedName.size() == solventdb::nameLength && isSurelyFar(storedName.data())) return;
+  considerCloser(storedName);
 }
 
 void NearestNames::considerCloser(std::string_view storedName) {
@@ -380,7 +386,7 @@ size_t nameHash(std::string_view name) {
 size_t NearestNames::slotOf(std::string_view storedName) const {
   const size_t mask = slots_.size() - 1;
   for (size_t slot = nameHash(storedName) & mask;; slot = (slot + 1) & mask) {
-    if (slots_[slot] < 0 || heldNames_[static_cast<size_t>(slots_[slot])] == storedName) return slot;
+    if (slots_[slot] < 0 || heldName(slots_[slot]) == storedName) return slot;
   }
 }
 
@@ -400,12 +406,13 @@ void NearestNames::markHeld(std::string_view storedName) {
 }
 
 void NearestNames::considerSynonyms(const SynonymList& list) {
+  list_ = &list;
   std::vector<size_t> names;  // of the near synonyms, into list.names, each once
   std::vector<bool> named(list.names.size(), false);
-  for (const Synonym& synonym : list.synonyms) {
-    const std::string_view key = list.keyOf(synonym);
-    if (!isWorthCounting(key)) continue;
-    synonyms_.push_back({std::string(key), list.names[synonym.name], std::string(list.textOf(synonym))});
+  for (size_t k = 0; k < list.synonyms.size(); ++k) {
+    const Synonym& synonym = list.synonyms[k];
+    if (!isWorthCounting(list.keyOf(synonym))) continue;
+    synonyms_.push_back(k);
     if (!named[synonym.name]) names.push_back(synonym.name);
     named[synonym.name] = true;
   }
@@ -419,7 +426,7 @@ void NearestNames::considerSynonyms(const SynonymList& list) {
     int& slot = slots_[slotOf(storedName)];
     if (slot >= 0) continue;  // two "table" rows that store one name
     slot = static_cast<int>(heldNames_.size());
-    heldNames_.push_back(storedName);
+    heldNames_.push_back(name);
     if (storedName.size() >= 2) heldStarts_[startOf(storedName) / 64] |= uint64_t{1} << (startOf(storedName) % 64);
   }
   held_.assign(heldNames_.size(), false);
@@ -455,9 +462,11 @@ void NearestNames::Kept::keep(std::string_view key, std::string_view storedName,
 std::vector<std::string> NearestNames::names() const {
   // The synonyms of the solvents the table holds, after its names.
   Kept all = kept_;
-  for (const NearSynonym& synonym : synonyms_) {
-    if (!held_[static_cast<size_t>(slots_[slotOf(synonym.storedName)])]) continue;
-    all.keep(synonym.key, synonym.storedName, shownName(synonym.storedName) + ", as " + synonym.text, count_);
+  for (size_t k : synonyms_) {
+    const Synonym& synonym = list_->synonyms[k];
+    const std::string& storedName = list_->names[synonym.name];
+    if (!held_[static_cast<size_t>(slots_[slotOf(storedName)])]) continue;
+    all.keep(list_->keyOf(synonym), storedName, shownName(storedName) + ", as " + std::string(list_->textOf(synonym)), count_);
   }
   std::vector<std::string> shown, solvents;
   for (const std::string& key : nearestNames(key_, all.keyOrder, all.keyOrder.size())) {

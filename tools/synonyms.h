@@ -64,18 +64,14 @@ std::vector<size_t> findByNameOrSynonym(const std::vector<solventdb::SolventReco
 // The names nearest a text that found nothing, gathered one candidate at a time: the
 // table's names (as stored) and the synonyms, compared by their keys as nearestNames
 // compares names, each solvent once, the table's names first among the as near. A
-// synonym counts only for a solvent the table holds: considerSynonyms comes first, and
-// considerName then meets its name. A name too far off to be near costs no allocation,
+// synonym counts only for a solvent the table holds: considerSynonyms comes first (once,
+// with a list that outlives the gathering), and considerName then meets its name. A name too far off to be near costs no allocation,
 // so a query can gather while it walks the table. UTF-8: "Dichloromethane (DCM)", or
 // with the synonym that came nearest, "Dichloromethane (DCM), as methylene chloride".
 struct NearestNames {
   explicit NearestNames(std::string_view utf8Text, size_t count = 3);
   void considerSynonyms(const SynonymList& list);
-  void considerName(std::string_view storedName) {
-    if (!slots_.empty()) markHeld(storedName);
-    if (storedName.size() == solventdb::nameLength && isSurelyFar(storedName.data())) return;
-    considerCloser(storedName);
-  }
+  void considerName(std::string_view storedName);
   std::vector<std::string> names() const;
 
  private:
@@ -102,16 +98,13 @@ struct NearestNames {
   // The synonyms near enough, and whether the table holds each one's solvent: the names
   // of those solvents in a table of their own, looked up in a few steps for every name the
   // walk meets (open addressing, a power of two slots, -1 for none).
-  struct NearSynonym {
-    std::string key;
-    std::string storedName;  // of its solvent
-    std::string text;        // as written
-  };
-  std::vector<NearSynonym> synonyms_;
-  std::vector<std::string> heldNames_;  // distinct
+  const SynonymList* list_ = nullptr;
+  std::vector<size_t> synonyms_;        // into list_->synonyms
+  std::vector<size_t> heldNames_;       // into list_->names, distinct
   std::vector<bool> held_;              // of heldNames_
   std::vector<int> slots_;              // into heldNames_
   std::vector<uint64_t> heldStarts_;    // a bit for the first two bytes of each
+  const std::string& heldName(int slot) const { return list_->names[heldNames_[static_cast<size_t>(slot)]]; }
   size_t slotOf(std::string_view storedName) const;  // where it is, or the free slot for it
   void markHeld(std::string_view storedName);
   size_t farFrom_ = 0;  // a key this long or longer is too long to be near
