@@ -65,9 +65,10 @@ std::vector<size_t> findByNameOrSynonym(const std::vector<solventdb::SolventReco
 // table's names (as stored) and the synonyms, compared by their keys as nearestNames
 // compares names, each solvent once, the table's names first among the as near. A
 // synonym counts only for a solvent the table holds: considerSynonyms comes first (once,
-// with a list that outlives the gathering), and considerName then meets its name. A name too far off to be near costs no allocation,
-// so a query can gather while it walks the table. UTF-8: "Dichloromethane (DCM)", or
-// with the synonym that came nearest, "Dichloromethane (DCM), as methylene chloride".
+// with a list that outlives the gathering), and considerName then meets its name. A name
+// too far off to be near costs no allocation, so a query can gather while it walks the
+// table. UTF-8: "Dichloromethane (DCM)", or with the synonym that came nearest,
+// "Dichloromethane (DCM), as methylene chloride".
 struct NearestNames {
   explicit NearestNames(std::string_view utf8Text, size_t count = 3);
   void considerSynonyms(const SynonymList& list);
@@ -104,7 +105,7 @@ struct NearestNames {
   std::vector<bool> held_;              // of heldNames_
   std::vector<int> slots_;              // into heldNames_
   std::vector<uint64_t> heldStarts_;    // a bit for the first two bytes of each
-  const std::string& heldName(int slot) const { return list_->names[heldNames_[static_cast<size_t>(slot)]]; }
+  const std::string& heldName(int at) const { return list_->names[heldNames_[static_cast<size_t>(at)]]; }  // at: into heldNames_
   size_t slotOf(std::string_view storedName) const;  // where it is, or the free slot for it
   void markHeld(std::string_view storedName);
   size_t farFrom_ = 0;  // a key this long or longer is too long to be near
