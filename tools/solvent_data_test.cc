@@ -934,6 +934,22 @@ TEST_F(SolventDataTool, QueryExitsAsASearchToolDoes) {
 }
 
 // The names chemists type find the solvent through the synonyms beside the table.
+// A text that names several solvents is refused with each of them and its CAS number, on
+// the message's one line.
+TEST_F(SolventDataTool, ATextThatNamesSeveralSolventsIsToldWhichOnesOnOneLine) {
+  ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
+  for (const char* command : {"show --table S.DAT hexan", "replace --table S.DAT hexan"}) {
+    ToolRun refused = run(command);
+    EXPECT_NE(refused.status, 0) << command;
+    EXPECT_NE(refused.err.find("S.DAT: 9 solvents match \"hexan\"; give one by its whole name or CAS number: "
+                               "1-Hexanol (111-27-3); 2-Ethyl-1-hexanol (104-76-7); "),
+              std::string::npos)
+        << command << "\n" << refused.err;
+    EXPECT_NE(refused.err.find("; Methylcyclohexane (108-87-2)\n"), std::string::npos) << command << "\n" << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << command << "\n" << refused.err;
+  }
+}
+
 TEST_F(SolventDataTool, QueryFindsTheNamesChemistsUse) {
   ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
   fs::copy_file(SOLVENT_SOURCE_DIR "/data/synonyms.csv", at("synonyms.csv"));

@@ -46,9 +46,10 @@ size_t findOneSolvent(const TableContents& table, const std::string& text, const
     throw ToolError(tableFile + ": no solvent is named \"" + text + "\"" +
                     (names.empty() ? std::string() : "; the nearest: " + names));
   }
+  // One line: a message's line breaks are written out as control bytes.
   std::string names;
   for (size_t n : found) {
-    names += "\n  " + shownName(table.records[n]);
+    names += (names.empty() ? " " : "; ") + shownName(table.records[n]);
     if (table.extensions[n].cas) names += " (" + solventdb::casText(table.extensions[n].cas) + ")";
   }
   throw ToolError(tableFile + ": " + std::to_string(found.size()) + " solvents match \"" + text +
