@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
+#include "common/byte_lanes.h"
 #include "tools/tool_error.h"
 
 namespace tools {
@@ -31,20 +30,7 @@ void checkFieldByte(const CsvReader& reader, char byte, size_t column) {
   if (byte == '\r') failAt(reader, column, "a carriage return that does not end the line");
 }
 
-// 16 bytes looked at together.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-
-// The lane of the first nonzero byte, or 16.
-size_t firstMarkedLane(Bytes16 marks) {
-  uint64_t halves[2];
-  std::memcpy(halves, &marks, sizeof halves);
-  const auto lanesBefore = [](uint64_t half) {
-    return static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(half) : std::countl_zero(half)) / 8;
-  };
-  if (halves[0] != 0) return lanesBefore(halves[0]);
-  if (halves[1] != 0) return 8 + lanesBefore(halves[1]);
-  return 16;
-}
+using common::Bytes16;
 
 // Where the first byte from `at` on that `marks` picks out is, or text.size(). The line
 // lies within the reader's bytes, so 16 bytes are read at once while they stay inside
@@ -54,15 +40,15 @@ size_t findMarked(const CsvReader& reader, std::string_view text, size_t at, Mar
   const char* const bytesEnd = reader.bytes.data() + reader.bytes.size();
   for (; at < text.size(); at += 16) {
     const char* const from = text.data() + at;
-    std::array<char, 16> lanes{};
+    Bytes16 lanes;
     if (bytesEnd - from >= 16) {
-      std::memcpy(lanes.data(), from, lanes.size());
+      lanes = common::load16(from);
     } else {
-      std::memcpy(lanes.data(), from, static_cast<size_t>(bytesEnd - from));
+      std::array<char, 16> last{};
+      std::memcpy(last.data(), from, static_cast<size_t>(bytesEnd - from));
+      lanes = common::load16(last.data());
     }
-    Bytes16 vector;
-    std::memcpy(&vector, lanes.data(), sizeof vector);
-    const size_t lane = firstMarkedLane(reinterpret_cast<Bytes16>(marks(vector)));
+    const size_t lane = common::firstNonzeroLane(reinterpret_cast<Bytes16>(marks(lanes)));
     if (lane < 16) return std::min(at + lane, text.size());
   }
   return text.size();

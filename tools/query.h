@@ -69,12 +69,12 @@ std::optional<int> columnNamed(std::string_view text);
 // `option`; `propertiesOnly` refuses the name and the formula.
 std::vector<int> columnList(const std::string& text, const char* option, bool propertiesOnly);
 
-// The form's rule, and the values the criteria need to be known.
 // Whether the criteria look at a record's name and nothing else of it.
 bool readsTheNameAlone(const solventdb::SearchCriteria& criteria);
 // Whether some property must have its value recorded (--known, --known-for).
 bool needsKnownValues(const QueryCriteria& query);
 
+// The form's rule, and the values the criteria need to be known.
 bool matchesQuery(const solventdb::SolventRecord& record, const QueryCriteria& query);
 // And the filters on the data tool's fields.
 bool matchesQuery(const solventdb::SolventRecord& record, const solventdb::RecordExtension& extension,

@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "common/byte_lanes.h"
 #include "common/cp437.h"
 #include "common/plain_text.h"
 #include "common/utf8.h"
@@ -252,8 +253,9 @@ struct KeyShape {
 };
 
 // 16 bytes at a time, by the rules of keyBytesAtMost and isPartSeparator.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using SignedBytes16 = int8_t __attribute__((vector_size(16)));
+using common::Bytes16;
+using common::load16;
+using common::SignedBytes16;
 struct KeyShape16 {
   Bytes16 length;         // each lane at most 3
   Bytes16 lengthAtLeast;  // each lane at most 2
@@ -271,11 +273,6 @@ KeyShape16 keyShapeOf16(Bytes16 c) {
 // A stored name is read as bytes 0-15, 16-31 and 19-34, the last with its first 13 lanes
 // (bytes 19-31, read already) masked off by this.
 constexpr Bytes16 lastThreeOf35 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
-Bytes16 load16(const char* bytes) {
-  Bytes16 lanes;
-  std::memcpy(&lanes, bytes, sizeof lanes);
-  return lanes;
-}
 // The sum of the lanes, which must not pass 255.
 size_t laneSum(Bytes16 lanes) {
   uint64_t halves[2];
@@ -320,11 +317,8 @@ inline bool NearestNames::isSurelyFar(const char* storedName) const {
   if (!farStart_[static_cast<uint8_t>(storedName[0])]) return false;
   const Bytes16 start = load16(storedName);
   if (laneSum(keyShapeOf16(start).lengthAtLeast) < farFrom_) return false;
-  const Bytes16 separator =
-      separatorsOf16(start) | separatorsOf16(load16(storedName + 16)) | separatorsOf16(load16(storedName + 19) & lastThreeOf35);
-  uint64_t halves[2];
-  std::memcpy(halves, &separator, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+  return common::allZero(separatorsOf16(start) | separatorsOf16(load16(storedName + 16)) |
+                         separatorsOf16(load16(storedName + 19) & lastThreeOf35));
 }
 
 void NearestNames::considerName(std::string_view storedName) {
