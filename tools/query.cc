@@ -14,6 +14,7 @@
 #include "solventdb/record_layout.h"
 #include "tools/extension_csv.h"
 #include "tools/json_text.h"
+#include "tools/field_finder.h"
 #include "tools/solvent_csv.h"
 #include "tools/synonyms.h"
 #include "tools/table_rules.h"
@@ -649,6 +650,10 @@ void watchFormula(FormulaWatch& watch, const SolventRecord& record, bool matched
   if (!watch.hill.empty() && common::trimTrailingSpaces(formula) == watch.hill) noteFound(watch.hillOrder, watch.hill, record);
 }
 
+std::string_view storedNameOf(const unsigned char* bytes) {
+  return {reinterpret_cast<const char*>(bytes) + solventdb::nameOffset, solventdb::nameLength};
+}
+
 void watchName(NameWatch& watch, const SolventRecord& record, bool matched) {
   watch.held = matched || (!watch.nameIsAll && solventdb::matchesCriteria(record, watch.nameAlone));
   if (!watch.held) watch.nearest.considerName(record.name);
@@ -695,28 +700,40 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
   QueryReport report;
   SolventRecord record;
   solventdb::RecordExtension extension;
+  // The usual query: the form's criteria and nothing of the record besides.
+  const bool criteriaAlone = query.namesBySynonym.empty() && !needsKnownValues(query);
+  // With the form's criteria alone, a record's name and formula are looked at in its
+  // bytes, and the rest decoded only for a record whose name and formula both hold theirs.
+  const bool bytesFirst =
+      criteriaAlone && source.database && (query.criteria.nameActive || query.criteria.formulaActive);
+  const FieldFinder nameFinder = FieldFinder::forName(bytesFirst ? query.criteria.nameSubstring : std::string());
+  const FieldFinder formulaFinder = FieldFinder::forFormula(bytesFirst ? query.criteria.formulaSubstring : std::string());
   // Fetches the record n, and its extension when the record matches without it; whether
   // both match. The first walk shows each record to the source's watches.
   bool firstWalk = true;
-  // The usual query: the form's criteria and nothing of the record besides.
-  const bool criteriaAlone = query.namesBySynonym.empty() && !needsKnownValues(query);
-  // A query by a name alone reads the rest of a record only for a name that matches.
-  const bool nameAlone = criteriaAlone && source.database && readsTheNameAlone(query.criteria);
   auto fetchAndMatch = [&](int n) __attribute__((always_inline)) {
-    bool matched;
-    if (nameAlone) {
+    if (bytesFirst) {
       const unsigned char* bytes = solventdb::fetchRecordBytes(*source.database, static_cast<int16_t>(n));
-      solventdb::decodeNameInto(bytes, record);
-      matched = solventdb::matchesCriteria(record, query.criteria);
-      if (matched) solventdb::decodeRecordInto(bytes, record);
-    } else {
-      if (source.database) {
-        solventdb::fetchRecordInto(*source.database, static_cast<int16_t>(n), record);
-      } else {
-        source.fetch(n, record);
+      const bool nameHolds = nameFinder.holds(bytes);
+      if (NameWatch* watch = firstWalk ? source.nameWatch : nullptr; watch && !watch->held) {
+        // The criteria's own name: a name holds it or is a candidate.
+        watch->held = nameHolds;
+        if (!nameHolds) watch->nearest.considerName(storedNameOf(bytes));
       }
-      matched = criteriaAlone ? solventdb::matchesCriteria(record, query.criteria) : matchesQuery(record, query);
+      if (FormulaWatch* watch = firstWalk ? source.formulaWatch : nullptr; watch && !watch->held) {
+        solventdb::decodeRecordInto(bytes, record);
+        watchFormula(*watch, record, false);
+      }
+      if (!nameHolds || !formulaFinder.holds(bytes)) return false;
+      solventdb::decodeRecordInto(bytes, record);
+      return solventdb::matchesCriteria(record, query.criteria) && fetchAndMatchExtension(source, query, extension);
     }
+    if (source.database) {
+      solventdb::fetchRecordInto(*source.database, static_cast<int16_t>(n), record);
+    } else {
+      source.fetch(n, record);
+    }
+    bool matched = criteriaAlone ? solventdb::matchesCriteria(record, query.criteria) : matchesQuery(record, query);
     if (matched) matched = fetchAndMatchExtension(source, query, extension);
     if (firstWalk && source.nameWatch && !source.nameWatch->held) watchName(*source.nameWatch, record, matched);
     if (firstWalk && source.formulaWatch && !source.formulaWatch->held) watchFormula(*source.formulaWatch, record, matched);

@@ -1,0 +1,77 @@
+#include "tools/field_finder.h"
+
+#include <cstring>
+
+#include "common/plain_text.h"
+#include "solventdb/record_layout.h"
+#include "solventdb/solvent_record.h"
+
+namespace tools {
+
+namespace {
+
+constexpr size_t lanes = sizeof(common::Bytes16);
+// A field is looked at in loads of 16 bytes from its start; the last may read past the
+// field, never past the record.
+constexpr bool loadsStayInTheRecord(size_t offset, size_t length) {
+  return offset + (length + lanes - 1) / lanes * lanes <= solventdb::recordSize;
+}
+static_assert(loadsStayInTheRecord(solventdb::nameOffset, solventdb::nameLength));
+static_assert(loadsStayInTheRecord(solventdb::formulaOffset, solventdb::formulaLength));
+
+common::Bytes16 everyLane(char byte) {
+  common::Bytes16 all;
+  for (size_t lane = 0; lane < lanes; ++lane) all[lane] = static_cast<uint8_t>(byte);
+  return all;
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+FieldFinder FieldFinder::forName(std::string_view loweredText) {
+  return FieldFinder(loweredText, solventdb::nameOffset, solventdb::nameLength, true);
+}
+
+FieldFinder FieldFinder::forFormula(std::string_view text) {
+  return FieldFinder(text, solventdb::formulaOffset, solventdb::formulaLength, false);
+}
+
+FieldFinder::FieldFinder(std::string_view text, size_t offset, size_t length, bool eitherCase)
+    : text_(text), offset_(offset), length_(length), eitherCase_(eitherCase) {
+  all_ = text_.empty();
+  if (all_) return;
+  const char first = text_[0];
+  // Found in either case, the text is lowered: one that starts with A-Z is in no field.
+  none_ = text_.size() > length_ || (eitherCase_ && first >= 'A' && first <= 'Z');
+  lastStart_ = none_ ? 0 : length_ - text_.size();
+  first_ = everyLane(first);
+  firstOtherCase_ = everyLane(eitherCase_ ? upperAscii(first) : first);
+}
+
+bool FieldFinder::holdsFrom(const char* field, size_t start) const {
+  if (!eitherCase_) return std::memcmp(field + start + 1, text_.data() + 1, text_.size() - 1) == 0;
+  for (size_t k = 1; k < text_.size(); ++k) {
+    if (common::lowerAscii(field[start + k]) != text_[k]) return false;
+  }
+  return true;
+}
+
+bool FieldFinder::holds(const unsigned char* record) const {
+  if (all_) return true;
+  if (none_) return false;
+  const char* field = reinterpret_cast<const char*>(record) + offset_;
+  for (size_t from = 0; from <= lastStart_; from += lanes) {
+    const common::Bytes16 bytes = common::load16(field + from);
+    auto starts = reinterpret_cast<common::Bytes16>((bytes == first_) | (bytes == firstOtherCase_));
+    while (!common::allZero(starts)) {
+      const size_t lane = common::firstNonzeroLane(starts);
+      if (from + lane > lastStart_) return false;
+      if (holdsFrom(field, from + lane)) return true;
+      starts[lane] = 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace tools
