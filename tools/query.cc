@@ -419,7 +419,7 @@ struct Writer {
     }
   }
 
-  void csvRow(const SolventRecord& record, int number) {
+  [[gnu::noinline]] void csvRow(const SolventRecord& record, int number) {
     bool first = true;
     bool exact = true;
     const bool controls = firstControlByte(record.name) || firstControlByte(record.formula);
@@ -708,6 +708,8 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
       criteriaAlone && source.database && (query.criteria.nameActive || query.criteria.formulaActive);
   const FieldFinder nameFinder = FieldFinder::forName(bytesFirst ? query.criteria.nameSubstring : std::string());
   const FieldFinder formulaFinder = FieldFinder::forFormula(bytesFirst ? query.criteria.formulaSubstring : std::string());
+  solventdb::SearchCriteria rangesAlone = query.criteria;  // what is left once both finders hold
+  rangesAlone.nameActive = rangesAlone.formulaActive = false;
   // Fetches the record n, and its extension when the record matches without it; whether
   // both match. The first walk shows each record to the source's watches.
   bool firstWalk = true;
@@ -726,7 +728,7 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
       }
       if (!nameHolds || !formulaFinder.holds(bytes)) return false;
       solventdb::decodeRecordInto(bytes, record);
-      return solventdb::matchesCriteria(record, query.criteria) && fetchAndMatchExtension(source, query, extension);
+      return solventdb::matchesCriteria(record, rangesAlone) && fetchAndMatchExtension(source, query, extension);
     }
     if (source.database) {
       solventdb::fetchRecordInto(*source.database, static_cast<int16_t>(n), record);
