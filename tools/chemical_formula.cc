@@ -48,6 +48,79 @@ std::optional<std::vector<ElementCount>> parseFormula(std::string_view text) {
   return elements;
 }
 
+namespace {
+
+constexpr size_t longestReadText = 64;
+
+char upper(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isLetter(char c) { return isUpper(c) || isLower(c); }
+
+// Where the count after a symbol ending at `at` ends, as parseFormula reads counts;
+// npos for a count it refuses.
+size_t countEnd(std::string_view text, size_t at) {
+  if (at == text.size() || !isDigit(text[at])) return at;
+  if (text[at] == '0') return std::string_view::npos;
+  int count = 0;
+  for (; at < text.size() && isDigit(text[at]); ++at) {
+    count = count * 10 + (text[at] - '0');
+    if (count > largestCount) return std::string_view::npos;
+  }
+  return at;
+}
+
+// The symbol of `length` letters at `at`, written as a symbol is, when it names an element.
+std::optional<std::string> symbolAt(std::string_view text, size_t at, size_t length) {
+  if (at + length > text.size() || !isLetter(text[at]) || (length == 2 && !isLetter(text[at + 1]))) return std::nullopt;
+  std::string symbol(1, upper(text[at]));
+  if (length == 2) symbol += lower(text[at + 1]);
+  if (!standardAtomicWeight(symbol)) return std::nullopt;
+  return symbol;
+}
+
+// Where the symbol of `length` letters at `at` and its count end; npos when they cannot be
+// read there.
+size_t stepEnd(std::string_view text, size_t at, size_t length) {
+  return symbolAt(text, at, length) ? countEnd(text, at + length) : std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> formulaReadings(std::string_view text, size_t most) {
+  if (text.empty() || text.size() > longestReadText || parseFormula(text)) return {};
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return isLetter(c) || isDigit(c); })) return {};
+  // Whether the text from each place on reads as symbols and counts, worked from the end,
+  // so that the readings are made without a step into a dead end.
+  std::vector<bool> readsFrom(text.size() + 1, false);
+  readsFrom[text.size()] = true;
+  for (size_t at = text.size(); at-- > 0;) {
+    for (size_t length : {1, 2}) {
+      const size_t end = stepEnd(text, at, length);
+      if (end != std::string_view::npos && readsFrom[end]) readsFrom[at] = true;
+    }
+  }
+  std::vector<std::string> readings;
+  std::string reading;
+  const auto readFrom = [&](auto& self, size_t at) -> void {
+    if (readings.size() == most) return;
+    if (at == text.size()) {
+      readings.push_back(reading);
+      return;
+    }
+    for (size_t length : {1, 2}) {
+      const size_t end = stepEnd(text, at, length);
+      if (end == std::string_view::npos || !readsFrom[end]) continue;
+      const size_t before = reading.size();
+      reading += *symbolAt(text, at, length);
+      reading += text.substr(at + length, end - at - length);
+      self(self, end);
+      reading.resize(before);
+    }
+  };
+  if (readsFrom[0]) readFrom(readFrom, 0);
+  return readings;
+}
+
 std::optional<double> formulaWeight(std::string_view text) {
   std::optional<std::vector<ElementCount>> elements = parseFormula(text);
   if (!elements) return std::nullopt;

@@ -18,6 +18,14 @@ struct ElementCount {
 // count from 1 to 9999 (no brackets, charges, dots or blanks). Throws nothing.
 std::optional<std::vector<ElementCount>> parseFormula(std::string_view text);
 
+// The formulas a text typed without regard to case can be ("ch3oh", "cs2"): each run of
+// letters split into element symbols, a capital alone or a capital and a small letter, in
+// every way that names known elements, with the counts as parseFormula takes them. One
+// symbol before two where both fit ("co": "CO", then "Co"); at most `most`. None for a
+// text parseFormula reads as written, or that holds anything but letters and digits, or
+// that is longer than 64 bytes. Throws nothing.
+std::vector<std::string> formulaReadings(std::string_view text, size_t most);
+
 // The formula's molecular weight in g/mol from the standard atomic weights; nothing when
 // parseFormula gives nothing. Throws nothing.
 std::optional<double> formulaWeight(std::string_view text);

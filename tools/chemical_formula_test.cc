@@ -62,5 +62,45 @@ TEST(HillFormula, OrdersCarbonHydrogenThenAlphabetically) {
   EXPECT_FALSE(isHillFormula("C2H6O1"));  // a count of 1 is not written
 }
 
+TEST(FormulaReadings, ReadsATextTypedInAnyCaseAsElementSymbols) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> readings;
+  };
+  const Case cases[] = {
+      {"ch3oh", {"CH3OH"}},
+      {"c2h5oh", {"C2H5OH"}},
+      {"ch3cn", {"CH3CN"}},
+      {"Ch3Oh", {"CH3OH"}},      // a capital where none belongs
+      {"co", {"CO", "Co"}},      // one symbol before two
+      {"cs2", {"CS2", "Cs2"}},
+      {"ch2cl2", {"CH2Cl2"}},    // "CL" names no element
+      {"nacl", {"NaCl"}},
+      {"c6h5no2", {"C6H5NO2"}},  // "No" is not among the elements known
+      {"CH3OH", {}},             // read as written already
+      {"Co", {}},
+      {"xq", {}},
+      {"c h", {}},
+      {"ch3-oh", {}},
+      {"c0", {}},                // counts as parseFormula reads them
+      {"c10000", {}},
+      {"2ch", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formulaReadings(c.text, 8), c.readings) << c.text;
+  for (const std::string& reading : formulaReadings("cococo", 8)) EXPECT_TRUE(parseFormula(reading)) << reading;
+}
+
+TEST(FormulaReadings, StopsAtTheMostAskedAndAtALongText) {
+  EXPECT_EQ(formulaReadings("cocococo", 3), (std::vector<std::string>{"COCOCOCO", "COCOCOCo", "COCOCoCO"}));
+  EXPECT_EQ(formulaReadings("cocococo", 100).size(), 16u);
+  // Every way to read the first 60 letters dies at the last: none, and at once.
+  std::string deadEnd;
+  for (int k = 0; k < 30; ++k) deadEnd += "co";
+  EXPECT_EQ(formulaReadings(deadEnd + "q", 8), std::vector<std::string>{});
+  EXPECT_EQ(formulaReadings(std::string(65, 'c'), 8), std::vector<std::string>{});
+  EXPECT_EQ(formulaReadings(std::string(64, 'c'), 8), std::vector<std::string>{std::string(64, 'C')});
+}
+
 }  // namespace
 }  // namespace tools

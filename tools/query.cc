@@ -647,7 +647,11 @@ void watchFormula(FormulaWatch& watch, const SolventRecord& record, bool matched
     const size_t at = findIgnoringCase(formula, watch.text);
     if (at != std::string_view::npos) noteFound(watch.otherCase, formula.substr(at, watch.text.size()), record);
   }
-  if (!watch.hill.empty() && common::trimTrailingSpaces(formula) == watch.hill) noteFound(watch.hillOrder, watch.hill, record);
+  if (watch.hillOrders.empty()) return;
+  const std::string_view written = common::trimTrailingSpaces(formula);
+  for (FormulaWatch::HillOrder& order : watch.hillOrders) {
+    if (written == order.hill) noteFound(order.found, order.hill, record);
+  }
 }
 
 std::string_view storedNameOf(const unsigned char* bytes) {

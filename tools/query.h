@@ -151,18 +151,24 @@ struct NameWatch {
 
 // Whether some solvent's formula holds the criteria's formula as written, and until one
 // does, the solvents whose formula holds it in another case, and those whose formula is
-// its Hill formula.
+// its Hill formula, or the Hill formula of a way to read it in another case.
 struct FormulaWatch {
   std::string text;            // the criteria's formula, code page 437
   bool inAnotherCase = false;  // looked for in another case
-  std::string hill;            // the text's Hill formula, looked for; none: not looked for
   bool held = false;
   struct Found {
     std::string text;                // as the first formula holds it
     std::vector<std::string> names;  // stored, the first few
     int count = 0;
   };
-  Found otherCase, hillOrder;
+  Found otherCase;
+  // The Hill formulas looked for, the likeliest first; none: not looked for.
+  struct HillOrder {
+    std::string reading;  // the text, or how it reads in another case ("CH3OH" for "ch3oh")
+    std::string hill;     // its Hill formula
+    Found found;
+  };
+  std::vector<HillOrder> hillOrders;
   static constexpr size_t namesKept = 3;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -119,6 +120,20 @@ std::string solventsText(const FormulaWatch::Found& found) {
   return text;
 }
 
+// The Hill formulas to look for after a formula no formula holds: the text's own, or
+// those of the ways to read it in another case; each once, and none that is the text read.
+std::vector<FormulaWatch::HillOrder> hillOrdersOf(const std::string& text) {
+  std::vector<std::string> readings = formulaReadings(text, 8);
+  if (readings.empty() && parseFormula(text)) readings.push_back(text);
+  std::vector<FormulaWatch::HillOrder> orders;
+  for (const std::string& reading : readings) {
+    const std::string hill = hillFormula(*parseFormula(reading));
+    const bool seen = std::any_of(orders.begin(), orders.end(), [&](const auto& order) { return order.hill == hill; });
+    if (hill != reading && !seen) orders.push_back({reading, hill, {}});
+  }
+  return orders;
+}
+
 // After a formula no formula holds as written: where it is in another case, or whose
 // formula it is in Hill order, the order the table writes formulas in.
 void tellWhereTheFormulaIs(const QueryCommand& command, const FormulaWatch& watch) {
@@ -126,9 +141,19 @@ void tellWhereTheFormulaIs(const QueryCommand& command, const FormulaWatch& watc
   if (watch.otherCase.count > 0) {
     sayAll("note", {given + "no formula holds it as written (a formula is matched in its case); as " +
                     common::cp437ToUtf8(watch.otherCase.text) + " it is in the formula of " + solventsText(watch.otherCase)});
-  } else if (watch.hillOrder.count > 0) {
-    sayAll("note", {given + "no formula holds it; in Hill order, as the table writes formulas, it is " + watch.hill +
-                    ", the formula of " + solventsText(watch.hillOrder)});
+    return;
+  }
+  for (const FormulaWatch::HillOrder& order : watch.hillOrders) {
+    if (order.found.count == 0) continue;
+    const std::string hill = "in Hill order, as the table writes formulas, it is " + order.hill + ", the formula of " +
+                             solventsText(order.found);
+    if (order.reading == watch.text) {
+      sayAll("note", {given + "no formula holds it; " + hill});
+    } else {
+      sayAll("note", {given + "no formula holds it as written (a formula is matched in its case); read as " +
+                      order.reading + ", " + hill});
+    }
+    return;
   }
 }
 
@@ -179,11 +204,8 @@ int runChecked(const QueryCommand& command) {
   if (query.criteria.formulaActive) {
     formulaWatch.text = query.criteria.formulaSubstring;
     formulaWatch.inAnotherCase = isNoFormulaAsWritten(formulaWatch.text);
-    if (const auto elements = parseFormula(formulaWatch.text)) {
-      const std::string hill = hillFormula(*elements);
-      if (hill != formulaWatch.text) formulaWatch.hill = hill;
-    }
-    if (formulaWatch.inAnotherCase || !formulaWatch.hill.empty()) source.formulaWatch = &formulaWatch;
+    formulaWatch.hillOrders = hillOrdersOf(formulaWatch.text);
+    if (formulaWatch.inAnotherCase || !formulaWatch.hillOrders.empty()) source.formulaWatch = &formulaWatch;
   }
   QueryReport report;
   try {

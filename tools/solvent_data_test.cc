@@ -994,6 +994,13 @@ TEST_F(SolventDataTool, AFormulaInAnotherCaseOrOrderIsToldWhereItIs) {
       {"C6H5CH3", "no formula holds it; in Hill order, as the table writes formulas, it is C7H8, the formula of Toluene"},
       {"CH3COOH", "no formula holds it; in Hill order, as the table writes formulas, it is C2H4O2, the formula of "
                   "Methyl formate and Acetic acid (AcOH)"},
+      // Typed without capitals and not in Hill order: read as element symbols first.
+      {"ch3oh", "no formula holds it as written (a formula is matched in its case); read as CH3OH, in Hill order, as "
+                "the table writes formulas, it is CH4O, the formula of Methanol (MeOH)"},
+      {"c2h5oh", "no formula holds it as written (a formula is matched in its case); read as C2H5OH, in Hill order, as "
+                 "the table writes formulas, it is C2H6O, the formula of Ethanol (EtOH)"},
+      {"Ch3Cn", "no formula holds it as written (a formula is matched in its case); read as CH3CN, in Hill order, as "
+                "the table writes formulas, it is C2H3N, the formula of Acetonitrile (MeCN)"},
   };
   for (const auto& slip : slips) {
     const ToolRun found = run(std::string("query S.DAT --formula ") + slip[0]);
@@ -1002,7 +1009,7 @@ TEST_F(SolventDataTool, AFormulaInAnotherCaseOrOrderIsToldWhereItIs) {
   }
   // Found as written, or in no case or order at all, or left out by another criterion: no note.
   for (const char* plain : {"--formula C6H6", "--formula l4", "--formula xq", "--formula Xq", "--formula C6H6 --bp 200:",
-                            "--formula CHCl3", "--formula C9H9Xe"}) {
+                            "--formula CHCl3", "--formula C9H9Xe", "--formula nacl"}) {
     const ToolRun found = run(std::string("query S.DAT ") + plain);
     EXPECT_EQ(found.err.find("--formula"), std::string::npos) << plain << "\n" << found.err;
   }
