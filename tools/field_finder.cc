@@ -18,6 +18,7 @@ constexpr bool loadsStayInTheRecord(size_t offset, size_t length) {
 }
 static_assert(loadsStayInTheRecord(solventdb::nameOffset, solventdb::nameLength));
 static_assert(loadsStayInTheRecord(solventdb::formulaOffset, solventdb::formulaLength));
+static_assert(solventdb::nameLength <= 48 && solventdb::formulaLength <= 48);
 
 common::Bytes16 everyLane(char byte) {
   common::Bytes16 all;
@@ -43,8 +44,10 @@ FieldFinder::FieldFinder(std::string_view text, size_t offset, size_t length, bo
   if (all_) return;
   const char first = text_[0];
   // Found in either case, the text is lowered: one that starts with A-Z is in no field.
-  none_ = text_.size() > length_ || (eitherCase_ && first >= 'A' && first <= 'Z');
-  lastStart_ = none_ ? 0 : length_ - text_.size();
+  if (text_.size() > length_ || (eitherCase_ && first >= 'A' && first <= 'Z')) return;
+  const size_t lastStart = length_ - text_.size();
+  loads_ = lastStart / lanes + 1;
+  for (size_t start = 0; start <= lastStart; ++start) fits_[start / lanes][start % lanes] = 0xFF;
   first_ = everyLane(first);
   firstOtherCase_ = everyLane(eitherCase_ ? upperAscii(first) : first);
 }
@@ -57,17 +60,12 @@ bool FieldFinder::holdsFrom(const char* field, size_t start) const {
   return true;
 }
 
-bool FieldFinder::holds(const unsigned char* record) const {
-  if (all_) return true;
-  if (none_) return false;
-  const char* field = reinterpret_cast<const char*>(record) + offset_;
-  for (size_t from = 0; from <= lastStart_; from += lanes) {
-    const common::Bytes16 bytes = common::load16(field + from);
-    auto starts = reinterpret_cast<common::Bytes16>((bytes == first_) | (bytes == firstOtherCase_));
+bool FieldFinder::holdsAtAStart(const char* field) const {
+  for (size_t load = 0; load < loads_; ++load) {
+    common::Bytes16 starts = startsIn(field, load);
     while (!common::allZero(starts)) {
       const size_t lane = common::firstNonzeroLane(starts);
-      if (from + lane > lastStart_) return false;
-      if (holdsFrom(field, from + lane)) return true;
+      if (holdsFrom(field, load * lanes + lane)) return true;
       starts[lane] = 0;
     }
   }

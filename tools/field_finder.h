@@ -21,18 +21,32 @@ class FieldFinder {
   static FieldFinder forFormula(std::string_view text);
   // `record`: a whole record's bytes (solventdb::recordSize), as fetchRecordBytes gives
   // them. Every record holds the empty text.
-  bool holds(const unsigned char* record) const;
+  bool holds(const unsigned char* record) const {
+    if (all_) return true;
+    const char* field = reinterpret_cast<const char*>(record) + offset_;
+    common::Bytes16 starts{};
+    for (size_t load = 0; load < loads_; ++load) starts |= startsIn(field, load);
+    return !common::allZero(starts) && holdsAtAStart(field);
+  }
 
  private:
+  static constexpr size_t lanes = sizeof(common::Bytes16);
+  static constexpr size_t mostLoads = 3;  // of a field of at most 48 bytes
   FieldFinder(std::string_view text, size_t offset, size_t length, bool eitherCase);
+  // The lanes of the load'th 16 bytes of the field where the text could start.
+  common::Bytes16 startsIn(const char* field, size_t load) const {
+    const common::Bytes16 bytes = common::load16(field + load * lanes);
+    return reinterpret_cast<common::Bytes16>((bytes == first_) | (bytes == firstOtherCase_)) & fits_[load];
+  }
+  [[gnu::noinline]] bool holdsAtAStart(const char* field) const;
   bool holdsFrom(const char* field, size_t start) const;  // the text at field[start]
   std::string text_;
   size_t offset_, length_;  // the field's, in the record
   bool eitherCase_;
-  bool all_ = false;      // the empty text
-  bool none_ = false;     // no field can hold it
-  size_t lastStart_ = 0;  // the last place the text fits in the field
+  bool all_ = false;   // the empty text
+  size_t loads_ = 0;   // of 16 bytes, to see every place the text fits; 0: it fits nowhere
   common::Bytes16 first_{}, firstOtherCase_{};  // its first byte, in every lane
+  common::Bytes16 fits_[mostLoads]{};           // every bit set in the lanes of a place it fits
 };
 
 }  // namespace tools
