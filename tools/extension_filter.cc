@@ -9,6 +9,7 @@
 #include "common/plain_text.h"
 #include "tools/number_text.h"
 #include "tools/query.h"
+#include "tools/range_text.h"
 #include "tools/tool_error.h"
 
 namespace tools {
@@ -68,7 +69,7 @@ std::string classWordsCode(uint8_t code) { return solventdb::chem21ClassText(cod
 void takeRange(const std::string& given, size_t k, ExtensionFilter& filter) {
   const std::string option = optionName(extensionRangeOptions[k]);
   const size_t colon = given.find(':');
-  if (colon == std::string::npos) throw UsageError(option + ": \"" + given + "\" is not a range; write MIN:MAX, MIN: or :MAX");
+  if (colon == std::string::npos) throw UsageError(notARangeMessage(option, given));
   const std::string bounds[2] = {common::trimBlanks(given.substr(0, colon)), common::trimBlanks(given.substr(colon + 1))};
   if (bounds[0].empty() && bounds[1].empty()) throw UsageError(option + ": give a minimum, a maximum or both");
   const bool celsius = solventdb::extensionValues[k].isTemperature;

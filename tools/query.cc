@@ -14,6 +14,7 @@
 #include "solventdb/record_layout.h"
 #include "tools/extension_csv.h"
 #include "tools/json_text.h"
+#include "tools/range_text.h"
 #include "tools/field_finder.h"
 #include "tools/solvent_csv.h"
 #include "tools/synonyms.h"
@@ -141,7 +142,7 @@ void takeRange(const std::string& given, int index, QueryCriteria& query) {
   if (colon == std::string::npos) {
     // One solubility code or word stands for that code alone.
     if (index != solventdb::solubilityIndex || trimBlanks(given).empty()) {
-      throw UsageError(option + ": \"" + given + "\" is not a range; write MIN:MAX, MIN: or :MAX");
+      throw UsageError(notARangeMessage(option, given));
     }
     bounds[0] = bounds[1] = trimBlanks(given);
   } else {
