@@ -545,7 +545,10 @@ QueryCriteria queryCriteria(const QueryOptions& options, const SynonymList* syno
   return query;
 }
 
-std::optional<int> columnNamed(std::string_view text) {
+std::optional<int> columnNamed(std::string_view given) {
+  // Column names are lower case; one typed in another case is the same column.
+  const std::string lowered = common::lowerAscii(std::string(given));
+  const std::string_view text = lowered;
   for (int column = 0; column < columnCount; ++column) {
     if (text == columnName(column)) return column;
     if (column >= 2 && column < propertyColumns && text == propertyAt(column - 2).option) return column;
@@ -558,7 +561,7 @@ std::optional<int> columnNamed(std::string_view text) {
 
 std::vector<int> columnList(const std::string& text, const char* option, bool propertiesOnly) {
   std::vector<int> columns;
-  if (!propertiesOnly && trimBlanks(text) == "all") {
+  if (!propertiesOnly && common::lowerAscii(trimBlanks(text)) == "all") {
     for (int column = 0; column < columnCount; ++column) columns.push_back(column);
     return columns;
   }
@@ -649,7 +652,7 @@ void watchFormula(FormulaWatch& watch, const SolventRecord& record, bool matched
     if (at != std::string_view::npos) noteFound(watch.otherCase, formula.substr(at, watch.text.size()), record);
   }
   if (watch.hillOrders.empty()) return;
-  const std::string_view written = common::trimTrailingSpaces(formula);
+  const std::string written = common::trimTrailingSpaces(formula);
   for (FormulaWatch::HillOrder& order : watch.hillOrders) {
     if (written == order.hill) noteFound(order.found, order.hill, record);
   }
@@ -679,7 +682,7 @@ SortOrder parseSortOrder(const std::string& text) {
   size_t colon = text.find(':');
   if (colon != std::string::npos) {
     column = text.substr(0, colon);
-    std::string direction = text.substr(colon + 1);
+    std::string direction = common::lowerAscii(text.substr(colon + 1));
     if (direction != "desc" && direction != "asc") {
       throw UsageError("--sort: \"" + direction + "\" is neither asc nor desc");
     }
