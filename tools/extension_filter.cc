@@ -32,6 +32,14 @@ std::vector<std::string> listItems(const std::string& text) {
   return items;
 }
 
+// A hazard statement's code with its prefix, H or EUH, in capitals; the letters after the
+// number keep their case, which tells them apart (H360Fd is not H360FD).
+std::string hazardCode(std::string code) {
+  if (code.size() > 1 && code[0] == 'h' && code[1] >= '0' && code[1] <= '9') code[0] = 'H';
+  if (code.size() > 3 && common::lowerAscii(code.substr(0, 3)) == "euh") code.replace(0, 3, "EUH");
+  return code;
+}
+
 std::string knownWords(uint8_t count, std::string (*textOf)(uint8_t)) {
   std::string words;
   for (uint8_t code = 1; code <= count; ++code) words += (code > 1 ? ", " : "") + textOf(code);
@@ -155,16 +163,17 @@ ExtensionFilter extensionFilter(const ExtensionFilterOptions& options, const Tab
     filter.chem21Classes = upTo;
   }
   if (!options.nfpa30.empty()) {
-    filter.nfpa30Classes = codeList(options.nfpa30, "nfpa30", solventdb::nfpa30ClassCount, solventdb::nfpa30ClassText, false);
+    filter.nfpa30Classes = codeList(options.nfpa30, "nfpa30", solventdb::nfpa30ClassCount, solventdb::nfpa30ClassText, true);
   }
   if (!options.iarc.empty()) {
     filter.iarcGroups = codeList(options.iarc, "iarc", solventdb::iarcGroupCount, solventdb::iarcGroupText, true);
   }
   for (auto [text, into, option] : {std::tuple{&options.hazard, &filter.hazards, "--hazard"},
                                     std::tuple{&options.withoutHazard, &filter.withoutHazards, "--without-hazard"}}) {
-    for (const std::string& code : listItems(*text)) {
+    for (const std::string& given : listItems(*text)) {
+      const std::string code = hazardCode(given);
       if (!solventdb::hazardStatementBit(code)) {
-        throw UsageError(std::string(option) + ": \"" + code + "\" is not a hazard statement (H225, EUH019)");
+        throw UsageError(std::string(option) + ": \"" + given + "\" is not a hazard statement (H225, EUH019)");
       }
       std::vector<int> group;
       for (size_t bit = 0; bit < solventdb::hazardStatements.size(); ++bit) {

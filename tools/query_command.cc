@@ -238,9 +238,9 @@ void defineQueryOptions(CLI::App& query, QueryCommand& command) {
                     "these properties need a recorded value, with or without a range: bp,density");
   defineExtensionFilterOptions(query, command.filters);
   query.add_option("--format", command.format, "table (the default on a terminal), csv (the default otherwise) or json")
-      ->check(CLI::IsMember({"table", "csv", "json"}));
+      ->transform(CLI::IsMember({"table", "csv", "json"}, CLI::ignore_case));
   query.add_option("--units", command.units, "table (mP, cal/mol, \u00B0C; the default) or si (cP, kJ/mol, K)")
-      ->check(CLI::IsMember({"table", "si"}));
+      ->transform(CLI::IsMember({"table", "si"}, CLI::ignore_case));
   query.add_option("--columns", command.columns,
                    "the columns to write, in this order: name,formula,bp,viscosity,flash-point,chem21_class; all for "
                    "every column");

@@ -137,7 +137,7 @@ void defineInit(CLI::App& command, Arguments& arguments) {
   command
       .add_option("--printer", arguments.printer,
                   "plain (the default: no set-up codes) or dot-matrix (the sample's ESC @ SI)")
-      ->check(CLI::IsMember({"plain", "dot-matrix"}));
+      ->transform(CLI::IsMember({"plain", "dot-matrix"}, CLI::ignore_case));
 }
 
 int runInit(const Arguments& arguments) {
@@ -171,7 +171,7 @@ void defineShow(CLI::App& command, Arguments& arguments) {
   command.add_option("--provenance", arguments.show.provenance,
                      "the citations (the provenance.csv installed beside the sample)");
   command.add_option("--format", arguments.show.format, "text (the default) or json")
-      ->check(CLI::IsMember({"text", "json"}));
+      ->transform(CLI::IsMember({"text", "json"}, CLI::ignore_case));
 }
 
 int runShowCommand(const Arguments& arguments) { return runShow(arguments.show); }

@@ -1015,6 +1015,34 @@ TEST_F(SolventDataTool, AFormulaInAnotherCaseOrOrderIsToldWhereItIs) {
   }
 }
 
+// The words of the query's options typed in capitals, as chemists write SI, CSV and
+// hazard codes: the same as in lower case. A hazard statement's letters after its number
+// keep their case (H360Fd is another statement than H360FD).
+TEST_F(SolventDataTool, OptionWordsInCapitalsAreTheSameWords) {
+  ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
+  const char* const pairs[][2] = {
+      {"--format CSV", "--format csv"},
+      {"--format JSON --name ol", "--format json --name ol"},
+      {"--units SI --format csv", "--units si --format csv"},
+      {"--columns NAME,BP", "--columns name,bp"},
+      {"--columns ALL --name chlor", "--columns all --name chlor"},
+      {"--sort BP:DESC --columns name,bp", "--sort bp:desc --columns name,bp"},
+      {"--known-for BP,Density", "--known-for bp,density"},
+      {"--nfpa30 ib,Ic", "--nfpa30 IB,IC"},
+      {"--hazard h225 --without-hazard euh019", "--hazard H225 --without-hazard EUH019"},
+  };
+  for (const auto& pair : pairs) {
+    const ToolRun typed = run(std::string("query S.DAT ") + pair[0]);
+    const ToolRun lower = run(std::string("query S.DAT ") + pair[1]);
+    EXPECT_EQ(typed.status, 0) << pair[0] << "\n" << typed.err;
+    EXPECT_EQ(typed.out, lower.out) << pair[0];
+    EXPECT_EQ(typed.err, lower.err) << pair[0];
+  }
+  const ToolRun fd = run("query S.DAT --hazard h360fD");
+  EXPECT_EQ(fd.status, 2);
+  EXPECT_NE(fd.err.find("--hazard: \"h360fD\" is not a hazard statement"), std::string::npos) << fd.err;
+}
+
 // A query by a name alone reads the rest of a record only once its name matches: each
 // match still comes with its own values, as under a range that reads them all.
 TEST_F(SolventDataTool, AQueryByANameListsEachMatchWithItsOwnValues) {
