@@ -638,9 +638,24 @@ size_t findIgnoringCase(std::string_view formula, std::string_view text) {
   return at == formula.end() ? std::string_view::npos : static_cast<size_t>(at - formula.begin());
 }
 
-void noteFound(FormulaWatch::Found& found, std::string_view text, const SolventRecord& record) {
+void noteFound(FoundSolvents& found, std::string_view text, std::string_view storedName) {
   if (found.count++ == 0) found.text = text;
-  if (found.names.size() < FormulaWatch::namesKept) found.names.push_back(record.name);
+  if (found.names.size() < FoundSolvents::namesKept) found.names.emplace_back(storedName);
+}
+
+void noteFound(FoundSolvents& found, std::string_view text, const SolventRecord& record) {
+  noteFound(found, text, record.name);
+}
+
+// A name's text that reads as a formula: whether this formula (as stored, 12 bytes) is the
+// first of its Hill formulas found, or the one found already.
+void watchNameAsFormula(NameWatch& watch, std::string_view storedFormula, std::string_view storedName) {
+  const std::string written = common::trimTrailingSpaces(storedFormula);
+  for (const std::string& formula : watch.formulas) {
+    if (written != formula) continue;
+    if (watch.asFormula.count == 0 || watch.asFormula.text == formula) noteFound(watch.asFormula, formula, storedName);
+    return;
+  }
 }
 
 void watchFormula(FormulaWatch& watch, const SolventRecord& record, bool matched) {
@@ -662,9 +677,15 @@ std::string_view storedNameOf(const unsigned char* bytes) {
   return {reinterpret_cast<const char*>(bytes) + solventdb::nameOffset, solventdb::nameLength};
 }
 
+std::string_view storedFormulaOf(const unsigned char* bytes) {
+  return {reinterpret_cast<const char*>(bytes) + solventdb::formulaOffset, solventdb::formulaLength};
+}
+
 void watchName(NameWatch& watch, const SolventRecord& record, bool matched) {
   watch.held = matched || (!watch.nameIsAll && solventdb::matchesCriteria(record, watch.nameAlone));
-  if (!watch.held) watch.nearest.considerName(record.name);
+  if (watch.held) return;
+  watch.nearest.considerName(record.name);
+  if (!watch.formulas.empty()) watchNameAsFormula(watch, record.formula, record.name);
 }
 
 }  // namespace
@@ -729,6 +750,7 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
         // The criteria's own name: a name holds it or is a candidate.
         watch->held = nameHolds;
         if (!nameHolds) watch->nearest.considerName(storedNameOf(bytes));
+        if (!nameHolds && !watch->formulas.empty()) watchNameAsFormula(*watch, storedFormulaOf(bytes), storedNameOf(bytes));
       }
       if (FormulaWatch* watch = firstWalk ? source.formulaWatch : nullptr; watch && !watch->held) {
         solventdb::decodeRecordInto(bytes, record);

@@ -123,6 +123,14 @@ struct OutputSink {
 struct NameWatch;
 struct FormulaWatch;
 
+// Solvents a watch found: how many, and the first few by their stored names.
+struct FoundSolvents {
+  std::string text;                // as the first of them holds it
+  std::vector<std::string> names;  // stored, the first few
+  int count = 0;
+  static constexpr size_t namesKept = 3;
+};
+
 // The records a query walks: 1 to count, each fetched into a record that is reused.
 struct RecordSource {
   int count = 0;
@@ -147,6 +155,10 @@ struct NameWatch {
   solventdb::SearchCriteria nameAlone;  // the criteria's name and nothing else
   bool nameIsAll = false;               // the criteria are that alone
   bool held = false;
+  // A name's text that reads as a formula ("C6H6", "ch2cl2"): the Hill formulas it reads
+  // as, and the solvents whose formula is the first of them the table holds.
+  std::vector<std::string> formulas;
+  FoundSolvents asFormula;
 };
 
 // Whether some solvent's formula holds the criteria's formula as written, and until one
@@ -156,11 +168,7 @@ struct FormulaWatch {
   std::string text;            // the criteria's formula, code page 437
   bool inAnotherCase = false;  // looked for in another case
   bool held = false;
-  struct Found {
-    std::string text;                // as the first formula holds it
-    std::vector<std::string> names;  // stored, the first few
-    int count = 0;
-  };
+  using Found = FoundSolvents;
   Found otherCase;
   // The Hill formulas looked for, the likeliest first; none: not looked for.
   struct HillOrder {
@@ -169,7 +177,6 @@ struct FormulaWatch {
     Found found;
   };
   std::vector<HillOrder> hillOrders;
-  static constexpr size_t namesKept = 3;
 };
 
 struct QueryReport {

@@ -122,9 +122,14 @@ std::string solventsText(const FormulaWatch::Found& found) {
 
 // The Hill formulas to look for after a formula no formula holds: the text's own, or
 // those of the ways to read it in another case; each once, and none that is the text read.
-std::vector<FormulaWatch::HillOrder> hillOrdersOf(const std::string& text) {
+std::vector<std::string> readingsOf(const std::string& text) {
   std::vector<std::string> readings = formulaReadings(text, 8);
   if (readings.empty() && parseFormula(text)) readings.push_back(text);
+  return readings;
+}
+
+std::vector<FormulaWatch::HillOrder> hillOrdersOf(const std::string& text) {
+  const std::vector<std::string> readings = readingsOf(text);
   std::vector<FormulaWatch::HillOrder> orders;
   for (const std::string& reading : readings) {
     const std::string hill = hillFormula(*parseFormula(reading));
@@ -132,6 +137,24 @@ std::vector<FormulaWatch::HillOrder> hillOrdersOf(const std::string& text) {
     if (hill != reading && !seen) orders.push_back({reading, hill, {}});
   }
   return orders;
+}
+
+// The Hill formulas a name's text reads as, each once: "C6H6" and "c6h6" as C6H6,
+// "ch3cn" as C2H3N.
+std::vector<std::string> formulasOfName(const std::string& text) {
+  std::vector<std::string> formulas;
+  for (const std::string& reading : readingsOf(text)) {
+    const std::string hill = hillFormula(*parseFormula(reading));
+    if (std::find(formulas.begin(), formulas.end(), hill) == formulas.end()) formulas.push_back(hill);
+  }
+  return formulas;
+}
+
+// After a name no name holds: the solvents whose formula it is, when it reads as one.
+void tellWhoseFormulaTheNameIs(const QueryCommand& command, const FoundSolvents& found) {
+  const std::string as = found.text == command.name ? "" : "as " + found.text + " ";
+  sayAll("note", {"--name \"" + command.name + "\": no name holds it, but " + as + "it is the formula of " +
+                  solventsText(found) + "; --formula " + found.text + " looks for formulas"});
 }
 
 // After a formula no formula holds as written: where it is in another case, or whose
@@ -198,6 +221,7 @@ int runChecked(const QueryCommand& command) {
     watch.nameAlone.nameSubstring = query.criteria.nameSubstring;
     watch.nameAlone.nameActive = query.criteria.nameActive;
     watch.nameIsAll = isNameAlone(query);
+    watch.formulas = formulasOfName(*options.name);
     source.nameWatch = &watch;
   }
   FormulaWatch formulaWatch;
@@ -215,7 +239,13 @@ int runChecked(const QueryCommand& command) {
   }
   sayAll("warning", report.warnings);
   sayAll("note", report.notes);
-  if (report.matches == 0 && source.nameWatch && !watch.held) suggestNames(command, watch.nearest);
+  if (report.matches == 0 && source.nameWatch && !watch.held) {
+    if (watch.asFormula.count > 0) {
+      tellWhoseFormulaTheNameIs(command, watch.asFormula);
+    } else {
+      suggestNames(command, watch.nearest);
+    }
+  }
   if (report.matches == 0 && source.formulaWatch && !formulaWatch.held) tellWhereTheFormulaIs(command, formulaWatch);
   solventdb::closeDatabase(table.database);
   return report.matches > 0 ? 0 : 1;

@@ -1015,6 +1015,34 @@ TEST_F(SolventDataTool, AFormulaInAnotherCaseOrOrderIsToldWhereItIs) {
   }
 }
 
+// A formula typed as a name finds no name; the note says whose formula it is, in Hill
+// order as the table writes formulas, and that --formula looks for formulas.
+TEST_F(SolventDataTool, AFormulaGivenAsANameIsToldWhoseFormulaItIs) {
+  ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
+  const char* const cases[][2] = {
+      {"C6H6", "no name holds it, but it is the formula of Benzene; --formula C6H6 looks for formulas"},
+      {"ch2cl2", "no name holds it, but as CH2Cl2 it is the formula of Dichloromethane (DCM); --formula CH2Cl2 looks "
+                 "for formulas"},
+      {"CH3CN", "no name holds it, but as C2H3N it is the formula of Acetonitrile (MeCN); --formula C2H3N looks for "
+                "formulas"},
+      {"c2h5oh", "no name holds it, but as C2H6O it is the formula of Ethanol (EtOH); --formula C2H6O looks for "
+                 "formulas"},
+      // Not a formula of the table: the nearest names, as for any name.
+      {"acetne", "no name holds it; the nearest: Acetone; 1,1-Diethoxyethane (acetal)"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun found = run(std::string("query S.DAT --name ") + c[0]);
+    EXPECT_EQ(found.status, 1) << c[0];
+    EXPECT_EQ(found.err, std::string("solvent-data: note: --name \"") + c[0] + "\": " + c[1] + "\n");
+  }
+  // A name that holds the text, or a synonym that is it, lists solvents and says nothing.
+  for (const char* listed : {"CO", "CHCl3"}) {
+    const ToolRun found = run(std::string("query S.DAT --name ") + listed);
+    EXPECT_EQ(found.status, 0) << listed;
+    EXPECT_EQ(found.err, "") << listed;
+  }
+}
+
 // The words of the query's options typed in capitals, as chemists write SI, CSV and
 // hazard codes: the same as in lower case. A hazard statement's letters after its number
 // keep their case (H360Fd is another statement than H360FD).
