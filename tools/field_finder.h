@@ -21,7 +21,7 @@ class FieldFinder {
   static FieldFinder forFormula(std::string_view text);
   // `record`: a whole record's bytes (solventdb::recordSize), as fetchRecordBytes gives
   // them. Every record holds the empty text.
-  bool holds(const unsigned char* record) const {
+  [[gnu::always_inline]] bool holds(const unsigned char* record) const {
     if (all_) return true;
     const char* field = reinterpret_cast<const char*>(record) + offset_;
     common::Bytes16 starts{};

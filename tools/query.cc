@@ -742,6 +742,7 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
   // Fetches the record n, and its extension when the record matches without it; whether
   // both match. The first walk shows each record to the source's watches.
   bool firstWalk = true;
+  const bool nameAsFormula = source.nameWatch && !source.nameWatch->formulas.empty();
   auto fetchAndMatch = [&](int n) __attribute__((always_inline)) {
     if (bytesFirst) {
       const unsigned char* bytes = solventdb::fetchRecordBytes(*source.database, static_cast<int16_t>(n));
@@ -749,8 +750,10 @@ QueryReport runQuery(const QueryCriteria& query, const std::optional<SortOrder>&
       if (NameWatch* watch = firstWalk ? source.nameWatch : nullptr; watch && !watch->held) {
         // The criteria's own name: a name holds it or is a candidate.
         watch->held = nameHolds;
-        if (!nameHolds) watch->nearest.considerName(storedNameOf(bytes));
-        if (!nameHolds && !watch->formulas.empty()) watchNameAsFormula(*watch, storedFormulaOf(bytes), storedNameOf(bytes));
+        if (!nameHolds) {
+          watch->nearest.considerName(storedNameOf(bytes));
+          if (nameAsFormula) watchNameAsFormula(*watch, storedFormulaOf(bytes), storedNameOf(bytes));
+        }
       }
       if (FormulaWatch* watch = firstWalk ? source.formulaWatch : nullptr; watch && !watch->held) {
         solventdb::decodeRecordInto(bytes, record);
