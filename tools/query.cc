@@ -103,6 +103,24 @@ std::string unitList(int index) {
   return list;
 }
 
+// A bound written as a number and one of the property's units ("1 cP", "300K"): the
+// unit, the number and the unit as written.
+struct BoundWithUnit {
+  const Unit* unit;
+  std::string number;
+  std::string written;
+};
+std::optional<BoundWithUnit> boundWithUnit(const std::string& bound, int index) {
+  for (const Unit& unit : unitsOf(index)) {
+    const size_t length = std::strlen(unit.symbol);
+    if (length == 0 || bound.size() <= length) continue;
+    const std::string number = trimBlanks(bound.substr(0, bound.size() - length));
+    const std::string_view written = std::string_view(bound).substr(bound.size() - length);
+    if (unitNamed(index, written) == &unit && isWholeNumber(number)) return BoundWithUnit{&unit, number, std::string(written)};
+  }
+  return std::nullopt;
+}
+
 // The text one bound puts into its form field: as given when it is a bare number, the
 // number in the property's own unit when a unit follows it, a solubility word's code.
 std::string fieldTextOf(const std::string& bound, int index) {
@@ -112,11 +130,9 @@ std::string fieldTextOf(const std::string& bound, int index) {
   if (index == solventdb::solubilityIndex) {
     if (std::optional<int> code = solubilityCodeNamed(bound)) return std::to_string(*code);
   }
-  for (const Unit& unit : unitsOf(index)) {
-    const size_t length = std::strlen(unit.symbol);
-    if (length == 0 || bound.size() <= length) continue;
-    const std::string number = trimBlanks(bound.substr(0, bound.size() - length));
-    if (unitNamed(index, std::string_view(bound).substr(bound.size() - length)) != &unit || !isWholeNumber(number)) continue;
+  if (const std::optional<BoundWithUnit> withUnit = boundWithUnit(bound, index)) {
+    const std::string& number = withUnit->number;
+    const Unit& unit = *withUnit->unit;
     if (isBasedBeyond32Bits(number)) throw UsageError(option + ": " + number + " does not fit 32 bits");
     const double own = toOwnUnit(solventdb::parseNumber(number), unit);
     if (!std::isfinite(own)) throw UsageError(option + ": " + bound + " is beyond single precision");
@@ -148,6 +164,13 @@ void takeRange(const std::string& given, int index, QueryCriteria& query) {
   } else {
     bounds[0] = trimBlanks(given.substr(0, colon));
     bounds[1] = trimBlanks(given.substr(colon + 1));
+    // A unit after one bound is the other's too when that one is a bare number, as a
+    // range is written: "0.3:0.6 cP" is 0.3 cP to 0.6 cP, "300:350 K" both in kelvin.
+    for (int side = 0; side < 2; ++side) {
+      const std::string& bare = bounds[side];
+      if (bare.empty() || !isWholeNumber(bare) || isBasedBeyond32Bits(bare)) continue;
+      if (const std::optional<BoundWithUnit> other = boundWithUnit(bounds[1 - side], index)) bounds[side] += other->written;
+    }
   }
   if (bounds[0].empty() && bounds[1].empty()) {
     throw UsageError(option + ": give a minimum, a maximum or both (MIN:MAX, MIN: or :MAX)");

@@ -278,13 +278,13 @@ void defineQueryOptions(CLI::App& query, QueryCommand& command) {
 }
 
 const char* const queryFooter =
-    "Lists the solvents the program's form lists for the same texts: each bound is a\n"
-    "number as the form reads one (-20, .5, 1e3, &H1F), temperatures in \u00B0C, viscosity\n"
-    "in mP and heat of vaporization in cal/mol unless a unit follows the number (:1cP,\n"
-    "30kJ/mol:, 300K:). It is stricter than the form: a bound the form would read only in\n"
-    "part (1,3 as 1, 1.2.3 as 1.2, abc as 0) or that single precision cannot hold (1e400,\n"
-    "which the form takes as an infinite bound) is a usage error naming the option. A bound\n"
-    "of 0 is no bound, as on the form.\n"
+    "Lists the solvents the program's form lists for the same texts: each bound is a number\n"
+    "as the form reads one (-20, .5, 1e3, &H1F), temperatures in \u00B0C, viscosity in mP and\n"
+    "heat of vaporization in cal/mol unless a unit follows the number (:1cP, 30kJ/mol:,\n"
+    "300K:; the unit of 0.3:0.6cP is both bounds'). It is stricter than the form: a bound\n"
+    "the form would read only in part (1,3 as 1, 1.2.3 as 1.2, abc as 0) or that single\n"
+    "precision cannot hold (1e400, which the form takes as an infinite bound) is a usage\n"
+    "error naming the option. A bound of 0 is no bound, as on the form.\n"
     "A value a solvent does not record never excludes it, as on the form: --known (or\n"
     "--known-for) leaves those solvents out, and the table marks with ? the rows listed\n"
     "only because a value the criteria name is not recorded.\n"

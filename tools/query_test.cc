@@ -151,6 +151,12 @@ TEST(QueryCriteria, ABoundWithAUnitBecomesTheTablesUnit) {
       {solventdb::densityIndex, ":1000kg/m3", 0, 1},
       {solventdb::dipoleMomentIndex, "&H1D:", 29, 0},  // a hexadecimal number, not one debye
       {solventdb::dipoleMomentIndex, "1D:", 1, 0},
+      // A unit after one bound is the bare other one's too.
+      {solventdb::viscosityIndex, "0.3:0.6 cP", 3, 6},
+      {solventdb::viscosityIndex, "0.3cP:0.6", 3, 6},
+      {solventdb::viscosityIndex, "0.3cP:20mP", 3, 20},  // each its own
+      {solventdb::boilingPointIndex, "300:350K", static_cast<float>(300 - 273.15 + 273), static_cast<float>(350 - 273.15 + 273)},
+      {solventdb::heatOfVaporizationIndex, "20:40 kJ/mol", static_cast<float>(20000 / 4.184), static_cast<float>(40000 / 4.184)},
       {solventdb::solubilityIndex, "4", 4, 4},
       {solventdb::solubilityIndex, "miscible", 4, 4},
       {solventdb::solubilityIndex, "Insoluble:sl. soluble", 1, 2},
