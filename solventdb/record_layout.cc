@@ -42,10 +42,6 @@ void decodeRecordInto(const unsigned char* bytes, SolventRecord& record) {
   readText(record.formula, bytes + formulaOffset, formulaLength);
 }
 
-void decodeNameInto(const unsigned char* bytes, SolventRecord& record) {
-  readText(record.name, bytes + nameOffset, nameLength);
-}
-
 SolventRecord decodeRecord(const unsigned char* bytes) {
   SolventRecord record;
   decodeRecordInto(bytes, record);

@@ -19,8 +19,6 @@ void writeFloatLE(unsigned char* bytes, float value);
 SolventRecord decodeRecord(const unsigned char* bytes);
 // The same into a record that exists, reusing the room its texts already have.
 void decodeRecordInto(const unsigned char* bytes, SolventRecord& record);
-// Its name alone, the rest of the record left as it was.
-void decodeNameInto(const unsigned char* bytes, SolventRecord& record);
 // Writes bytes 0 to 86 of a record; name and formula are cut or blank-filled to
 // their widths. Bytes 87 to 255 are left as they are.
 void encodeRecord(const SolventRecord& record, unsigned char* bytes);

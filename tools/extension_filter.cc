@@ -46,23 +46,22 @@ std::string knownWords(uint8_t count, std::string (*textOf)(uint8_t)) {
   return words;
 }
 
-// The codes of a list of texts; "none" is 0.
+// The codes of a list of texts, in any case; "none" is 0.
 std::vector<uint8_t> codeList(const std::string& text, const char* option, uint8_t count,
-                              std::string (*textOf)(uint8_t), bool caseless) {
+                              std::string (*textOf)(uint8_t)) {
   std::vector<uint8_t> codes;
-  for (std::string item : listItems(text)) {
-    if (caseless) item = common::lowerAscii(item);
+  for (const std::string& given : listItems(text)) {
+    const std::string item = common::lowerAscii(given);
     if (item == "none") {
       codes.push_back(0);
       continue;
     }
     uint8_t found = 0;
     for (uint8_t code = 1; code <= count && !found; ++code) {
-      std::string known = textOf(code);
-      if ((caseless ? common::lowerAscii(known) : known) == item) found = code;
+      if (common::lowerAscii(textOf(code)) == item) found = code;
     }
     if (!found) {
-      throw UsageError(optionName(option) + ": \"" + item + "\" is none of " + knownWords(count, textOf) + ", none");
+      throw UsageError(optionName(option) + ": \"" + given + "\" is none of " + knownWords(count, textOf) + ", none");
     }
     codes.push_back(found);
   }
@@ -97,7 +96,7 @@ bool holds(const std::vector<T>& list, T value) {
 }  // namespace
 
 uint8_t chem21ClassNamed(const std::string& word, const char* option) {
-  return codeList(word, option, solventdb::chem21ClassCount, classWordsCode, true).front();
+  return codeList(word, option, solventdb::chem21ClassCount, classWordsCode).front();
 }
 
 void defineExtensionFilterOptions(CLI::App& command, ExtensionFilterOptions& options) {
@@ -149,9 +148,9 @@ ExtensionFilter extensionFilter(const ExtensionFilterOptions& options, const Tab
   for (size_t k = 0; k < options.ranges.size(); ++k) {
     if (!options.ranges[k].empty()) takeRange(options.ranges[k], k, filter);
   }
-  if (!options.ichClass.empty()) filter.ichClasses = codeList(options.ichClass, "ich-class", 3, ichText, true);
+  if (!options.ichClass.empty()) filter.ichClasses = codeList(options.ichClass, "ich-class", 3, ichText);
   if (!options.chem21Class.empty()) {
-    filter.chem21Classes = codeList(options.chem21Class, "class", solventdb::chem21ClassCount, classWordsCode, true);
+    filter.chem21Classes = codeList(options.chem21Class, "class", solventdb::chem21ClassCount, classWordsCode);
   }
   if (!options.classAtMost.empty()) {
     const uint8_t most = chem21ClassNamed(options.classAtMost, "class-at-most");
@@ -163,10 +162,10 @@ ExtensionFilter extensionFilter(const ExtensionFilterOptions& options, const Tab
     filter.chem21Classes = upTo;
   }
   if (!options.nfpa30.empty()) {
-    filter.nfpa30Classes = codeList(options.nfpa30, "nfpa30", solventdb::nfpa30ClassCount, solventdb::nfpa30ClassText, true);
+    filter.nfpa30Classes = codeList(options.nfpa30, "nfpa30", solventdb::nfpa30ClassCount, solventdb::nfpa30ClassText);
   }
   if (!options.iarc.empty()) {
-    filter.iarcGroups = codeList(options.iarc, "iarc", solventdb::iarcGroupCount, solventdb::iarcGroupText, true);
+    filter.iarcGroups = codeList(options.iarc, "iarc", solventdb::iarcGroupCount, solventdb::iarcGroupText);
   }
   for (auto [text, into, option] : {std::tuple{&options.hazard, &filter.hazards, "--hazard"},
                                     std::tuple{&options.withoutHazard, &filter.withoutHazards, "--without-hazard"}}) {

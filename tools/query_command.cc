@@ -120,14 +120,16 @@ std::string solventsText(const FormulaWatch::Found& found) {
   return text;
 }
 
-// The Hill formulas to look for after a formula no formula holds: the text's own, or
-// those of the ways to read it in another case; each once, and none that is the text read.
+// The formulas a text is: itself when it reads as written, else the ways to read it in
+// another case.
 std::vector<std::string> readingsOf(const std::string& text) {
   std::vector<std::string> readings = formulaReadings(text, 8);
   if (readings.empty() && parseFormula(text)) readings.push_back(text);
   return readings;
 }
 
+// The Hill formulas to look for after a formula no formula holds: the text's own, or
+// those of the ways to read it in another case; each once, and none that is the text read.
 std::vector<FormulaWatch::HillOrder> hillOrdersOf(const std::string& text) {
   const std::vector<std::string> readings = readingsOf(text);
   std::vector<FormulaWatch::HillOrder> orders;
