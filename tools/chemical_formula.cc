@@ -121,6 +121,17 @@ std::vector<std::string> formulaReadings(std::string_view text, size_t most) {
   return readings;
 }
 
+std::vector<std::string> hillFormulasOf(std::string_view text) {
+  std::vector<std::string> readings = formulaReadings(text, 8);
+  if (readings.empty() && parseFormula(text)) readings.emplace_back(text);
+  std::vector<std::string> formulas;
+  for (const std::string& reading : readings) {
+    const std::string hill = hillFormula(*parseFormula(reading));
+    if (std::find(formulas.begin(), formulas.end(), hill) == formulas.end()) formulas.push_back(hill);
+  }
+  return formulas;
+}
+
 std::optional<double> formulaWeight(std::string_view text) {
   std::optional<std::vector<ElementCount>> elements = parseFormula(text);
   if (!elements) return std::nullopt;

@@ -91,6 +91,15 @@ TEST(FormulaReadings, ReadsATextTypedInAnyCaseAsElementSymbols) {
   for (const std::string& reading : formulaReadings("cococo", 8)) EXPECT_TRUE(parseFormula(reading)) << reading;
 }
 
+TEST(FormulaReadings, HillFormulasOfATextAsWrittenOrReadInAnotherCase) {
+  EXPECT_EQ(hillFormulasOf("CH3CN"), std::vector<std::string>{"C2H3N"});
+  EXPECT_EQ(hillFormulasOf("C6H6"), std::vector<std::string>{"C6H6"});
+  EXPECT_EQ(hillFormulasOf("ch2cl2"), std::vector<std::string>{"CH2Cl2"});
+  EXPECT_EQ(hillFormulasOf("oc"), (std::vector<std::string>{"CO"}));  // carbon first in Hill order
+  EXPECT_EQ(hillFormulasOf("co"), (std::vector<std::string>{"CO", "Co"}));
+  EXPECT_EQ(hillFormulasOf("xq"), std::vector<std::string>{});
+}
+
 TEST(FormulaReadings, StopsAtTheMostAskedAndAtALongText) {
   EXPECT_EQ(formulaReadings("cocococo", 3), (std::vector<std::string>{"COCOCOCO", "COCOCOCo", "COCOCoCO"}));
   EXPECT_EQ(formulaReadings("cocococo", 100).size(), 16u);

@@ -141,17 +141,6 @@ std::vector<FormulaWatch::HillOrder> hillOrdersOf(const std::string& text) {
   return orders;
 }
 
-// The Hill formulas a name's text reads as, each once: "C6H6" and "c6h6" as C6H6,
-// "ch3cn" as C2H3N.
-std::vector<std::string> formulasOfName(const std::string& text) {
-  std::vector<std::string> formulas;
-  for (const std::string& reading : readingsOf(text)) {
-    const std::string hill = hillFormula(*parseFormula(reading));
-    if (std::find(formulas.begin(), formulas.end(), hill) == formulas.end()) formulas.push_back(hill);
-  }
-  return formulas;
-}
-
 // After a name no name holds: the solvents whose formula it is, when it reads as one.
 void tellWhoseFormulaTheNameIs(const QueryCommand& command, const FoundSolvents& found) {
   const std::string as = found.text == command.name ? "" : "as " + found.text + " ";
@@ -223,7 +212,7 @@ int runChecked(const QueryCommand& command) {
     watch.nameAlone.nameSubstring = query.criteria.nameSubstring;
     watch.nameAlone.nameActive = query.criteria.nameActive;
     watch.nameIsAll = isNameAlone(query);
-    watch.formulas = formulasOfName(*options.name);
+    watch.formulas = hillFormulasOf(*options.name);
     source.nameWatch = &watch;
   }
   FormulaWatch formulaWatch;

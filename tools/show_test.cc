@@ -72,7 +72,7 @@ TEST(Show, JsonCarriesEveryColumnWithItsCitation) {
       << json;
 }
 
-TEST(Show, FindsBySolventNameCasNumberOrAPartOfTheName) {
+TEST(Show, FindsBySolventNameCasNumberAPartOfTheNameOrTheFormula) {
   TableContents table = tableOfCsv(csv);
   struct Case {
     const char* text;
@@ -81,6 +81,10 @@ TEST(Show, FindsBySolventNameCasNumberOrAPartOfTheName) {
   const Case cases[] = {
       {"67-56-1", {2}},  {"methanol", {2}},  {"  METHANOL ", {2}}, {"dimethyl", {0, 1}},
       {"DMAc", {1}},     {"68-12-3", {}},    {"ethanol", {2}},
+      // No name holds it, but it is a formula, in Hill order or typed as chemists do.
+      {"CH4O", {2}},     {"CH3OH", {2}},     {"ch3oh", {2}},      {"C3H7NO", {0}},
+      {"HCON(CH3)2", {}},  // brackets are no formula the reader takes
+      {"C2H6O", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(findSolvents(table, c.text, nullptr), c.found) << c.text;
 }

@@ -2,6 +2,7 @@
 
 #include "common/cp437.h"
 #include "common/plain_text.h"
+#include "tools/chemical_formula.h"
 #include "tools/csv_reader.h"
 #include "tools/init_directory.h"
 #include "tools/solvent_csv.h"
@@ -30,7 +31,15 @@ std::vector<size_t> findSolvents(const TableContents& table, const std::string& 
     if (table.extensions[n].cas == cas.number) found.push_back(n);
   }
   if (!found.empty()) return found;
-  return findByNameOrSynonym(table.records, common::trimBlanks(text), synonyms);
+  found = findByNameOrSynonym(table.records, common::trimBlanks(text), synonyms);
+  if (!found.empty()) return found;
+  for (const std::string& formula : hillFormulasOf(common::trimBlanks(text))) {
+    for (size_t n = 0; n < table.records.size(); ++n) {
+      if (common::trimTrailingSpaces(table.records[n].formula) == formula) found.push_back(n);
+    }
+    if (!found.empty()) break;
+  }
+  return found;
 }
 
 size_t findOneSolvent(const TableContents& table, const std::string& text, const SynonymList* synonyms,
