@@ -15,6 +15,7 @@
 #include "common/posix_file.h"
 #include "solventdb/database.h"
 #include "tools/chemical_formula.h"
+#include "tools/greek_letters.h"
 #include "tools/query.h"
 #include "tools/solvent_csv.h"
 #include "tools/synonyms.h"
@@ -205,7 +206,11 @@ int runChecked(const QueryCommand& command) {
     if (common::writeAll(STDOUT_FILENO, bytes) != 0) throw ToolError("cannot write to standard output");
   };
   // For a name no solvent's name holds, the names nearest it, gathered on the same walk.
-  NameWatch watch(options.name ? *options.name : std::string());
+  // Its nearest names are those of the name with every Greek letter spelled out, as the
+  // table spells them: "α-pinene" is nearest alpha-Pinene.
+  const std::string spelledOut = options.name ? withGreekSpelledOut(*options.name, GreekLetters::all) : std::string();
+  NameWatch watch(spelledOut);
+  if (options.name && spelledOut != *options.name) watch.nearest.showTheTextsOwnKey();
   RecordSource source = table.source;
   if (options.name && query.namesBySynonym.empty()) {
     if (synonyms) watch.nearest.considerSynonyms(*synonyms);
@@ -300,7 +305,8 @@ const char* const queryFooter =
 QueryPlan planQuery(const QueryCommand& command, bool toTerminal) {
   QueryPlan plan;
   QueryOptions& options = plan.options;
-  if (command.given[0]->count() > 0) options.name = command.name;
+  // A Greek letter the table's code page cannot hold is looked for as the table spells it.
+  if (command.given[0]->count() > 0) options.name = withGreekSpelledOut(command.name, GreekLetters::outsideTheCodePage);
   if (command.given[1]->count() > 0) options.formula = command.formula;
   for (size_t k = 0; k < command.ranges.size(); ++k) {
     if (command.given[2 + k]->count() > 0) options.ranges[k] = command.ranges[k];

@@ -1043,6 +1043,25 @@ TEST_F(SolventDataTool, AFormulaGivenAsANameIsToldWhoseFormulaItIs) {
   }
 }
 
+// The table spells Greek letters out. One its code page cannot hold (γ) is looked for
+// spelled out; one it can hold (α) is looked for as typed, as on the form, and the
+// spelled-out name is the nearest. show and replace take either.
+TEST_F(SolventDataTool, GreekLettersAreReadAsTheTableSpellsThem) {
+  ASSERT_EQ(run("import '" SOLVENT_SOURCE_DIR "/data/solvents.csv' S.DAT").status, 0);
+  const ToolRun gamma = run("query S.DAT --columns name --name '\u03B3-valerolactone'");
+  EXPECT_EQ(gamma.status, 0) << gamma.err;
+  EXPECT_EQ(gamma.out, "name\ngamma-Valerolactone (GVL)\n");
+  const ToolRun alpha = run("query S.DAT --columns name --name '\u03B1-pinene'");
+  EXPECT_EQ(alpha.status, 1);
+  EXPECT_EQ(alpha.err, "solvent-data: note: --name \"\u03B1-pinene\": no name holds it; the nearest: alpha-Pinene\n");
+  const char* const named[][2] = {{"\u03B1-pinene", "alpha-Pinene"}, {"\u03B3-valerolactone", "gamma-Valerolactone"}};
+  for (const auto& [text, name] : named) {
+    const ToolRun shown = run(std::string("show --table S.DAT '") + text + "'");
+    EXPECT_EQ(shown.status, 0) << text << "\n" << shown.err;
+    EXPECT_EQ(shown.out.find(name), 0u) << shown.out;
+  }
+}
+
 // The words of the query's options typed in capitals, as chemists write SI, CSV and
 // hazard codes: the same as in lower case. A hazard statement's letters after its number
 // keep their case (H360Fd is another statement than H360FD).

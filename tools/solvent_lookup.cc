@@ -3,6 +3,7 @@
 #include "common/cp437.h"
 #include "common/plain_text.h"
 #include "tools/chemical_formula.h"
+#include "tools/greek_letters.h"
 #include "tools/csv_reader.h"
 #include "tools/init_directory.h"
 #include "tools/solvent_csv.h"
@@ -24,7 +25,9 @@ std::string shownName(const solventdb::SolventRecord& record) {
   return common::cp437ToUtf8(common::trimTrailingSpaces(record.name));
 }
 
-std::vector<size_t> findSolvents(const TableContents& table, const std::string& text, const SynonymList* synonyms) {
+std::vector<size_t> findSolvents(const TableContents& table, const std::string& typed, const SynonymList* synonyms) {
+  // A Greek letter the table's code page cannot hold is looked for as the table spells it.
+  const std::string text = withGreekSpelledOut(typed, GreekLetters::outsideTheCodePage);
   const solventdb::CasParse cas = solventdb::parseCas(common::trimBlanks(text));
   std::vector<size_t> found;
   for (size_t n = 0; cas.error.empty() && n < table.extensions.size(); ++n) {
@@ -32,6 +35,10 @@ std::vector<size_t> findSolvents(const TableContents& table, const std::string& 
   }
   if (!found.empty()) return found;
   found = findByNameOrSynonym(table.records, common::trimBlanks(text), synonyms);
+  if (!found.empty()) return found;
+  // Then with every Greek letter spelled out: "α-pinene" is alpha-Pinene.
+  const std::string spelledOut = withGreekSpelledOut(text, GreekLetters::all);
+  if (spelledOut != text) found = findByNameOrSynonym(table.records, common::trimBlanks(spelledOut), synonyms);
   if (!found.empty()) return found;
   for (const std::string& formula : hillFormulasOf(common::trimBlanks(text))) {
     for (size_t n = 0; n < table.records.size(); ++n) {
@@ -47,7 +54,7 @@ size_t findOneSolvent(const TableContents& table, const std::string& text, const
   std::vector<size_t> found = findSolvents(table, text, synonyms);
   if (found.size() == 1) return found[0];
   if (found.empty()) {
-    NearestNames nearest(text);
+    NearestNames nearest(withGreekSpelledOut(text, GreekLetters::all));
     if (synonyms) nearest.considerSynonyms(*synonyms);
     for (const solventdb::SolventRecord& record : table.records) nearest.considerName(record.name);
     std::string names;

@@ -20,7 +20,8 @@ TableContents readSearchTable(const std::filesystem::path& file);
 // The records a text names, in table order: those whose CAS number it is; else those
 // whose name is the text, else those with a synonym that is the text, else every name
 // holding it (the query's name matcher), else those whose formula it is in Hill order,
-// typed in any case or order ("CH2Cl2", "ch3cn"). `synonyms` may be null.
+// typed in any case or order ("CH2Cl2", "ch3cn"). A Greek letter is read as the table
+// spells it ("γ-valerolactone", "α-pinene"). `synonyms` may be null.
 std::vector<size_t> findSolvents(const TableContents& table, const std::string& text, const SynonymList* synonyms);
 
 // The one record a text names. Throws ToolError for none (naming the nearest names) and

@@ -462,8 +462,10 @@ std::vector<std::string> NearestNames::names() const {
     if (!held_[static_cast<size_t>(slots_[slotOf(storedName)])]) continue;
     all.keep(list_->keyOf(synonym), storedName, shownName(storedName) + ", as " + std::string(list_->textOf(synonym)), count_);
   }
+  std::vector<std::string> keys = nearestNames(key_, all.keyOrder, all.keyOrder.size());
+  if (showsOwnKey_ && all.byKey.count(key_)) keys.insert(keys.begin(), key_);
   std::vector<std::string> shown, solvents;
-  for (const std::string& key : nearestNames(key_, all.keyOrder, all.keyOrder.size())) {
+  for (const std::string& key : keys) {
     for (size_t k : all.byKey.at(key)) {
       const Candidate& candidate = all.best[k];
       if (shown.size() == count_) break;

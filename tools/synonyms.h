@@ -71,6 +71,9 @@ std::vector<size_t> findByNameOrSynonym(const std::vector<solventdb::SolventReco
 // "Dichloromethane (DCM), as methylene chloride".
 struct NearestNames {
   explicit NearestNames(std::string_view utf8Text, size_t count = 3);
+  // A name whose key is the text's own is shown too, first: for a text read another way
+  // than it was given ("alpha-pinene" for "α-pinene"), which that name did not hold.
+  void showTheTextsOwnKey() { showsOwnKey_ = true; }
   void considerSynonyms(const SynonymList& list);
   void considerName(std::string_view storedName);
   std::vector<std::string> names() const;
@@ -95,6 +98,7 @@ struct NearestNames {
   bool isWorthCounting(std::string_view key) const;
   std::string key_;
   size_t count_;
+  bool showsOwnKey_ = false;
   Kept kept_;
   // The synonyms near enough, and whether the table holds each one's solvent: the names
   // of those solvents in a table of their own, looked up in a few steps for every name the
