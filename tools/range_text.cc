@@ -10,6 +10,8 @@ namespace tools {
 
 namespace {
 
+constexpr size_t longestHinted = 64;
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a text starts as a number: a digit, or a sign or a point and then one.
@@ -75,6 +77,9 @@ std::optional<std::pair<std::string, bool>> comparedNumber(std::string_view text
 std::string notARangeMessage(const std::string& option, const std::string& given) {
   std::string message = option + ": \"" + given + "\" is not a range; write MIN:MAX, MIN: or :MAX";
   const std::string text = trimmed(given);
+  // Two bounds with their units are short; a longer text is told no more (and costs no
+  // look at each of its dashes).
+  if (text.size() > longestHinted) return message;
   if (const auto bounds = twoNumbers(text)) {
     message += " (" + (*bounds)[0] + ":" + (*bounds)[1] + " for " + (*bounds)[0] + " to " + (*bounds)[1] + ")";
   } else if (const auto compared = comparedNumber(text)) {

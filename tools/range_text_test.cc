@@ -42,6 +42,10 @@ TEST(NotARangeMessage, ShowsTheRangeATextWritesAnotherWay) {
       {"50 100", ""},
       {"1-2-3", ""},  // two ways to read it
   };
+  // A long text gets no hint, and no time goes into its dashes.
+  std::string dashes;
+  for (int k = 0; k < 100000; ++k) dashes += "a-";
+  EXPECT_EQ(notARangeMessage("--bp", dashes).size(), plain.size() - 4 + dashes.size());
   for (const Case& c : cases) {
     std::string expected = plain;
     expected.replace(expected.find("TEXT"), 4, c.given);
