@@ -8,7 +8,8 @@
 // - the aligned table has one line for each match, besides its head and legend;
 // - --known lists no solvent the same query without it leaves out;
 // - the table read from its file, as the command reads it, lists what the records given
-//   one by one list.
+//   one by one list, and its walk's watches (the nearest names, a name read as a formula,
+//   a formula in another case or order) find what theirs find.
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "solventdb/database.h"
 #include "solventdb/record_extension.h"
 #include "solventdb/record_layout.h"
+#include "tools/chemical_formula.h"
 #include "tools/extension_filter.h"
 #include "tools/query.h"
 #include "tools/query_command.h"
@@ -47,8 +49,59 @@ struct Run {
   tools::QueryReport report;
 };
 
+// The watches a walk feeds, set up alike for both walks, as the command sets them up.
+struct Watches {
+  explicit Watches(const std::string& name) : name(name) {}
+  tools::NameWatch name;
+  tools::FormulaWatch formula;
+  bool watchesName = false, watchesFormula = false;
+};
+
+void setUp(Watches& watches, const tools::QueryOptions& options, const tools::QueryCriteria& query) {
+  if (options.name && query.namesBySynonym.empty()) {
+    watches.watchesName = true;
+    watches.name.nearest.considerSynonyms(synonyms());
+    watches.name.nameAlone.nameSubstring = query.criteria.nameSubstring;
+    watches.name.nameAlone.nameActive = query.criteria.nameActive;
+    watches.name.nameIsAll = tools::readsTheNameAlone(query.criteria) && !query.extensionFilter.any &&
+                             !tools::needsKnownValues(query);
+    watches.name.formulas = tools::hillFormulasOf(*options.name);
+  }
+  if (query.criteria.formulaActive) {
+    watches.watchesFormula = true;
+    watches.formula.text = query.criteria.formulaSubstring;
+    watches.formula.inAnotherCase = true;
+    for (const std::string& hill : tools::hillFormulasOf(watches.formula.text)) {
+      watches.formula.hillOrders.push_back({watches.formula.text, hill, {}});
+    }
+  }
+}
+
+void watch(tools::RecordSource& source, Watches* watches) {
+  if (!watches) return;
+  if (watches->watchesName) source.nameWatch = &watches->name;
+  if (watches->watchesFormula) source.formulaWatch = &watches->formula;
+}
+
+bool sameFound(const tools::FoundSolvents& a, const tools::FoundSolvents& b) {
+  return a.count == b.count && a.names == b.names && (a.count == 0 || a.text == b.text);
+}
+
+bool sameFindings(const Watches& a, const Watches& b) {
+  if (a.name.held != b.name.held || a.formula.held != b.formula.held) return false;
+  if (!a.name.held && (a.name.nearest.names() != b.name.nearest.names() || !sameFound(a.name.asFormula, b.name.asFormula))) {
+    return false;
+  }
+  if (a.formula.held) return true;
+  if (!sameFound(a.formula.otherCase, b.formula.otherCase)) return false;
+  for (size_t k = 0; k < a.formula.hillOrders.size(); ++k) {
+    if (!sameFound(a.formula.hillOrders[k].found, b.formula.hillOrders[k].found)) return false;
+  }
+  return true;
+}
+
 Run runOn(const std::string& table, const tools::QueryCriteria& query, const std::optional<tools::SortOrder>& order,
-          tools::OutputChoice choice) {
+          tools::OutputChoice choice, Watches* watches = nullptr) {
   Run run;
   tools::OutputSink sink{[&](std::string_view bytes) { run.text += bytes; }, {}};
   const int records = static_cast<int>(table.size() / solventdb::recordSize);
@@ -64,12 +117,14 @@ Run runOn(const std::string& table, const tools::QueryCriteria& query, const std
     // The spare bytes as the table's reader takes them: empty unless whole.
     into = solventdb::decodeExtension(bytes + (last - 1) * solventdb::recordSize).value_or(solventdb::RecordExtension{});
   };
+  watch(source, watches);
   run.report = tools::runQuery(query, order, choice, source, sink, "fuzz.dat");
   return run;
 }
 
 // The same query on the table written to a file and opened as the command opens it.
-Run runOnFile(const std::string& table, const tools::QueryCriteria& query, tools::OutputChoice choice) {
+Run runOnFile(const std::string& table, const tools::QueryCriteria& query, tools::OutputChoice choice,
+              Watches* watches) {
   // One file for the run, gone when it ends.
   struct Scratch {
     std::filesystem::path file =
@@ -88,6 +143,7 @@ Run runOnFile(const std::string& table, const tools::QueryCriteria& query, tools
   tools::RecordSource source;
   source.count = database.recordCount;
   source.database = &database;
+  watch(source, watches);
   run.report = tools::runQuery(query, std::nullopt, choice, source, sink, "fuzz.dat");
   solventdb::closeDatabase(database);
   return run;
@@ -142,10 +198,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tools::OutputChoice choice = plan.choice;
   choice.format = tools::Format::csv;
-  const Run csv = runOn(table, query, std::nullopt, choice);
+  const std::string name = plan.options.name.value_or(std::string());
+  Watches watches(name), fileWatches(name);
+  setUp(watches, plan.options, query);
+  setUp(fileWatches, plan.options, query);
+  const Run csv = runOn(table, query, std::nullopt, choice, &watches);
   const bool lineBreaks = std::count(csv.text.begin(), csv.text.end(), '\n') != csv.report.matches + 1;
   if (lineBreaks && csv.text.find('"') == std::string::npos) std::abort();
-  if (table.size() % solventdb::recordSize == 0 && runOnFile(table, query, choice).text != csv.text) std::abort();
+  if (table.size() % solventdb::recordSize == 0) {
+    if (runOnFile(table, query, choice, &fileWatches).text != csv.text) std::abort();
+    if (!sameFindings(watches, fileWatches)) std::abort();
+  }
   if (plan.order) {
     // Every column, so that the order's own column is in both.
     tools::OutputChoice every = choice;
