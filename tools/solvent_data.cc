@@ -165,7 +165,7 @@ int runQuery(const Arguments& arguments) { return runQueryCommand(arguments.quer
 // --- show ---
 
 void defineShow(CLI::App& command, Arguments& arguments) {
-  command.add_option("SOLVENT", arguments.show.solvent, "a name, a part of one, or a CAS number")->required();
+  command.add_option("SOLVENT", arguments.show.solvent, "a name, a part of one, a synonym, a CAS number or a formula")->required();
   command.add_option("--table", arguments.show.table,
                      "the table (SOLVENT.DAT here when there is one, else the installed sample)");
   command.add_option("--provenance", arguments.show.provenance,
@@ -188,7 +188,7 @@ void addPropertyRanges(CLI::App& command, std::array<std::string, solventdb::pro
 
 void defineReplace(CLI::App& command, Arguments& arguments) {
   ReplaceOptions& replace = arguments.replace;
-  command.add_option("SOLVENT", replace.solvent, "the solvent to replace: a name, a synonym or a CAS number");
+  command.add_option("SOLVENT", replace.solvent, "the solvent to replace: a name, a synonym, a CAS number or a formula");
   command.add_option("--hansen", replace.hansen, "or the point to be near: D,P,H in MPa\u00BD");
   command.add_option("--table", replace.table, "the table (SOLVENT.DAT here when there is one, else the installed sample)");
   command.add_option("--count", replace.count, "how many to list (10)");
