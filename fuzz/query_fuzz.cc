@@ -25,7 +25,6 @@
 #include "solventdb/database.h"
 #include "solventdb/record_extension.h"
 #include "solventdb/record_layout.h"
-#include "tools/chemical_formula.h"
 #include "tools/extension_filter.h"
 #include "tools/query.h"
 #include "tools/query_command.h"
@@ -49,45 +48,11 @@ struct Run {
   tools::QueryReport report;
 };
 
-// The watches a walk feeds, set up alike for both walks, as the command sets them up.
-struct Watches {
-  explicit Watches(const std::string& name) : name(name) {}
-  tools::NameWatch name;
-  tools::FormulaWatch formula;
-  bool watchesName = false, watchesFormula = false;
-};
-
-void setUp(Watches& watches, const tools::QueryOptions& options, const tools::QueryCriteria& query) {
-  if (options.name && query.namesBySynonym.empty()) {
-    watches.watchesName = true;
-    watches.name.nearest.considerSynonyms(synonyms());
-    watches.name.nameAlone.nameSubstring = query.criteria.nameSubstring;
-    watches.name.nameAlone.nameActive = query.criteria.nameActive;
-    watches.name.nameIsAll = tools::readsTheNameAlone(query.criteria) && !query.extensionFilter.any &&
-                             !tools::needsKnownValues(query);
-    watches.name.formulas = tools::hillFormulasOf(*options.name);
-  }
-  if (query.criteria.formulaActive) {
-    watches.watchesFormula = true;
-    watches.formula.text = query.criteria.formulaSubstring;
-    watches.formula.inAnotherCase = true;
-    for (const std::string& hill : tools::hillFormulasOf(watches.formula.text)) {
-      watches.formula.hillOrders.push_back({watches.formula.text, hill, {}});
-    }
-  }
-}
-
-void watch(tools::RecordSource& source, Watches* watches) {
-  if (!watches) return;
-  if (watches->watchesName) source.nameWatch = &watches->name;
-  if (watches->watchesFormula) source.formulaWatch = &watches->formula;
-}
-
 bool sameFound(const tools::FoundSolvents& a, const tools::FoundSolvents& b) {
   return a.count == b.count && a.names == b.names && (a.count == 0 || a.text == b.text);
 }
 
-bool sameFindings(const Watches& a, const Watches& b) {
+bool sameFindings(const tools::QueryWatches& a, const tools::QueryWatches& b) {
   if (a.name.held != b.name.held || a.formula.held != b.formula.held) return false;
   if (!a.name.held && (a.name.nearest.names() != b.name.nearest.names() || !sameFound(a.name.asFormula, b.name.asFormula))) {
     return false;
@@ -101,7 +66,7 @@ bool sameFindings(const Watches& a, const Watches& b) {
 }
 
 Run runOn(const std::string& table, const tools::QueryCriteria& query, const std::optional<tools::SortOrder>& order,
-          tools::OutputChoice choice, Watches* watches = nullptr) {
+          tools::OutputChoice choice, tools::QueryWatches* watches = nullptr) {
   Run run;
   tools::OutputSink sink{[&](std::string_view bytes) { run.text += bytes; }, {}};
   const int records = static_cast<int>(table.size() / solventdb::recordSize);
@@ -117,14 +82,14 @@ Run runOn(const std::string& table, const tools::QueryCriteria& query, const std
     // The spare bytes as the table's reader takes them: empty unless whole.
     into = solventdb::decodeExtension(bytes + (last - 1) * solventdb::recordSize).value_or(solventdb::RecordExtension{});
   };
-  watch(source, watches);
+  if (watches) watches->watch(source);
   run.report = tools::runQuery(query, order, choice, source, sink, "fuzz.dat");
   return run;
 }
 
 // The same query on the table written to a file and opened as the command opens it.
 Run runOnFile(const std::string& table, const tools::QueryCriteria& query, tools::OutputChoice choice,
-              Watches* watches) {
+              tools::QueryWatches* watches) {
   // One file for the run, gone when it ends.
   struct Scratch {
     std::filesystem::path file =
@@ -143,7 +108,7 @@ Run runOnFile(const std::string& table, const tools::QueryCriteria& query, tools
   tools::RecordSource source;
   source.count = database.recordCount;
   source.database = &database;
-  watch(source, watches);
+  if (watches) watches->watch(source);
   run.report = tools::runQuery(query, std::nullopt, choice, source, sink, "fuzz.dat");
   solventdb::closeDatabase(database);
   return run;
@@ -198,10 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tools::OutputChoice choice = plan.choice;
   choice.format = tools::Format::csv;
-  const std::string name = plan.options.name.value_or(std::string());
-  Watches watches(name), fileWatches(name);
-  setUp(watches, plan.options, query);
-  setUp(fileWatches, plan.options, query);
+  // The watches of both walks, as the command sets them up.
+  tools::QueryWatches watches(plan.options, query, &synonyms()), fileWatches(plan.options, query, &synonyms());
   const Run csv = runOn(table, query, std::nullopt, choice, &watches);
   const bool lineBreaks = std::count(csv.text.begin(), csv.text.end(), '\n') != csv.report.matches + 1;
   if (lineBreaks && csv.text.find('"') == std::string::npos) std::abort();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/plain_text.h"
 #include "tools/atomic_weights.h"
 
 namespace tools {
@@ -9,10 +10,46 @@ namespace tools {
 namespace {
 
 constexpr int largestCount = 9999;
+constexpr size_t longestReadText = 64;
 
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return isUpper(c) || isLower(c); }
+
+// The count after a symbol that ends at `at`: where it ends and its value, 1 when no digit
+// follows; none for a count of 0, with a leading 0 or beyond largestCount.
+struct Count {
+  size_t end;
+  int value;
+};
+std::optional<Count> countAt(std::string_view text, size_t at) {
+  if (at == text.size() || !isDigit(text[at])) return Count{at, 1};
+  if (text[at] == '0') return std::nullopt;
+  int value = 0;
+  for (; at < text.size() && isDigit(text[at]); ++at) {
+    value = value * 10 + (text[at] - '0');
+    if (value > largestCount) return std::nullopt;
+  }
+  return Count{at, value};
+}
+
+// The symbol of `length` letters at `at`, written as a symbol is, when it names an element.
+std::optional<std::string> symbolAt(std::string_view text, size_t at, size_t length) {
+  if (at + length > text.size() || !isLetter(text[at]) || (length == 2 && !isLetter(text[at + 1]))) return std::nullopt;
+  std::string symbol(1, common::upperAscii(text[at]));
+  if (length == 2) symbol += common::lowerAscii(text[at + 1]);
+  if (!standardAtomicWeight(symbol)) return std::nullopt;
+  return symbol;
+}
+
+// Where the symbol of `length` letters at `at` and its count end; npos when they cannot be
+// read there.
+size_t stepEnd(std::string_view text, size_t at, size_t length) {
+  if (!symbolAt(text, at, length)) return std::string_view::npos;
+  const std::optional<Count> count = countAt(text, at + length);
+  return count ? count->end : std::string_view::npos;
+}
 
 }  // namespace
 
@@ -26,65 +63,19 @@ std::optional<std::vector<ElementCount>> parseFormula(std::string_view text) {
     if (end < text.size() && isLower(text[end])) ++end;
     std::string symbol(text.substr(at, end - at));
     if (!standardAtomicWeight(symbol)) return std::nullopt;
-    int count = 1;
-    if (end < text.size() && isDigit(text[end])) {
-      if (text[end] == '0') return std::nullopt;
-      count = 0;
-      while (end < text.size() && isDigit(text[end])) {
-        count = count * 10 + (text[end] - '0');
-        if (count > largestCount) return std::nullopt;
-        ++end;
-      }
-    }
+    const std::optional<Count> count = countAt(text, end);
+    if (!count) return std::nullopt;
     auto same = std::find_if(elements.begin(), elements.end(),
                              [&](const ElementCount& e) { return e.symbol == symbol; });
     if (same == elements.end()) {
-      elements.push_back({symbol, count});
+      elements.push_back({symbol, count->value});
     } else {
-      same->count += count;
+      same->count += count->value;
     }
-    at = end;
+    at = count->end;
   }
   return elements;
 }
-
-namespace {
-
-constexpr size_t longestReadText = 64;
-
-char upper(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-bool isLetter(char c) { return isUpper(c) || isLower(c); }
-
-// Where the count after a symbol ending at `at` ends, as parseFormula reads counts;
-// npos for a count it refuses.
-size_t countEnd(std::string_view text, size_t at) {
-  if (at == text.size() || !isDigit(text[at])) return at;
-  if (text[at] == '0') return std::string_view::npos;
-  int count = 0;
-  for (; at < text.size() && isDigit(text[at]); ++at) {
-    count = count * 10 + (text[at] - '0');
-    if (count > largestCount) return std::string_view::npos;
-  }
-  return at;
-}
-
-// The symbol of `length` letters at `at`, written as a symbol is, when it names an element.
-std::optional<std::string> symbolAt(std::string_view text, size_t at, size_t length) {
-  if (at + length > text.size() || !isLetter(text[at]) || (length == 2 && !isLetter(text[at + 1]))) return std::nullopt;
-  std::string symbol(1, upper(text[at]));
-  if (length == 2) symbol += lower(text[at + 1]);
-  if (!standardAtomicWeight(symbol)) return std::nullopt;
-  return symbol;
-}
-
-// Where the symbol of `length` letters at `at` and its count end; npos when they cannot be
-// read there.
-size_t stepEnd(std::string_view text, size_t at, size_t length) {
-  return symbolAt(text, at, length) ? countEnd(text, at + length) : std::string_view::npos;
-}
-
-}  // namespace
 
 std::vector<std::string> formulaReadings(std::string_view text, size_t most) {
   if (text.empty() || text.size() > longestReadText || parseFormula(text)) return {};
@@ -121,11 +112,15 @@ std::vector<std::string> formulaReadings(std::string_view text, size_t most) {
   return readings;
 }
 
-std::vector<std::string> hillFormulasOf(std::string_view text) {
+std::vector<std::string> formulasOf(std::string_view text) {
   std::vector<std::string> readings = formulaReadings(text, 8);
   if (readings.empty() && parseFormula(text)) readings.emplace_back(text);
+  return readings;
+}
+
+std::vector<std::string> hillFormulasOf(std::string_view text) {
   std::vector<std::string> formulas;
-  for (const std::string& reading : readings) {
+  for (const std::string& reading : formulasOf(text)) {
     const std::string hill = hillFormula(*parseFormula(reading));
     if (std::find(formulas.begin(), formulas.end(), hill) == formulas.end()) formulas.push_back(hill);
   }

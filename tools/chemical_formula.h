@@ -26,9 +26,12 @@ std::optional<std::vector<ElementCount>> parseFormula(std::string_view text);
 // that is longer than 64 bytes. Throws nothing.
 std::vector<std::string> formulaReadings(std::string_view text, size_t most);
 
-// The Hill formulas a text stands for, each once: its own when parseFormula reads it as
-// written ("CH3CN": C2H3N), else those of its formulaReadings ("ch2cl2": CH2Cl2). None for
-// a text that is no formula. Throws nothing.
+// The formulas a text stands for: itself when parseFormula reads it as written, else its
+// formulaReadings (at most 8). None for a text that is no formula. Throws nothing.
+std::vector<std::string> formulasOf(std::string_view text);
+
+// The Hill formulas of formulasOf, each once: "CH3CN" is C2H3N, "ch2cl2" CH2Cl2. Throws
+// nothing.
 std::vector<std::string> hillFormulasOf(std::string_view text);
 
 // The formula's molecular weight in g/mol from the standard atomic weights; nothing when

@@ -26,8 +26,6 @@ common::Bytes16 everyLane(char byte) {
   return all;
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 FieldFinder FieldFinder::forName(std::string_view loweredText) {
@@ -39,17 +37,17 @@ FieldFinder FieldFinder::forFormula(std::string_view text) {
 }
 
 FieldFinder::FieldFinder(std::string_view text, size_t offset, size_t length, bool eitherCase)
-    : text_(text), offset_(offset), length_(length), eitherCase_(eitherCase) {
+    : text_(text), offset_(offset), eitherCase_(eitherCase) {
   all_ = text_.empty();
   if (all_) return;
   const char first = text_[0];
   // Found in either case, the text is lowered: one that starts with A-Z is in no field.
-  if (text_.size() > length_ || (eitherCase_ && first >= 'A' && first <= 'Z')) return;
-  const size_t lastStart = length_ - text_.size();
+  if (text_.size() > length || (eitherCase_ && first >= 'A' && first <= 'Z')) return;
+  const size_t lastStart = length - text_.size();
   loads_ = lastStart / lanes + 1;
   for (size_t start = 0; start <= lastStart; ++start) fits_[start / lanes][start % lanes] = 0xFF;
   first_ = everyLane(first);
-  firstOtherCase_ = everyLane(eitherCase_ ? upperAscii(first) : first);
+  firstOtherCase_ = everyLane(eitherCase_ ? common::upperAscii(first) : first);
 }
 
 bool FieldFinder::holdsFrom(const char* field, size_t start) const {

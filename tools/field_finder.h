@@ -41,7 +41,7 @@ class FieldFinder {
   [[gnu::noinline]] bool holdsAtAStart(const char* field) const;
   bool holdsFrom(const char* field, size_t start) const;  // the text at field[start]
   std::string text_;
-  size_t offset_, length_;  // the field's, in the record
+  size_t offset_;  // the field's, in the record
   bool eitherCase_;
   bool all_ = false;   // the empty text
   size_t loads_ = 0;   // of 16 bytes, to see every place the text fits; 0: it fits nowhere

@@ -168,13 +168,12 @@ struct FormulaWatch {
   std::string text;            // the criteria's formula, code page 437
   bool inAnotherCase = false;  // looked for in another case
   bool held = false;
-  using Found = FoundSolvents;
-  Found otherCase;
+  FoundSolvents otherCase;
   // The Hill formulas looked for, the likeliest first; none: not looked for.
   struct HillOrder {
     std::string reading;  // the text, or how it reads in another case ("CH3OH" for "ch3oh")
     std::string hill;     // its Hill formula
-    Found found;
+    FoundSolvents found;
   };
   std::vector<HillOrder> hillOrders;
 };

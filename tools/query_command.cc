@@ -110,7 +110,7 @@ bool isNoFormulaAsWritten(std::string_view text) {
 }
 
 // "A", "A and B", "A, B and C", "A, B, C and 2 more", of names as stored.
-std::string solventsText(const FormulaWatch::Found& found) {
+std::string solventsText(const FoundSolvents& found) {
   std::string text;
   for (size_t k = 0; k < found.names.size(); ++k) {
     const bool last = k + 1 == found.names.size() && found.count == static_cast<int>(found.names.size());
@@ -121,20 +121,11 @@ std::string solventsText(const FormulaWatch::Found& found) {
   return text;
 }
 
-// The formulas a text is: itself when it reads as written, else the ways to read it in
-// another case.
-std::vector<std::string> readingsOf(const std::string& text) {
-  std::vector<std::string> readings = formulaReadings(text, 8);
-  if (readings.empty() && parseFormula(text)) readings.push_back(text);
-  return readings;
-}
-
 // The Hill formulas to look for after a formula no formula holds: the text's own, or
 // those of the ways to read it in another case; each once, and none that is the text read.
 std::vector<FormulaWatch::HillOrder> hillOrdersOf(const std::string& text) {
-  const std::vector<std::string> readings = readingsOf(text);
   std::vector<FormulaWatch::HillOrder> orders;
-  for (const std::string& reading : readings) {
+  for (const std::string& reading : formulasOf(text)) {
     const std::string hill = hillFormula(*parseFormula(reading));
     const bool seen = std::any_of(orders.begin(), orders.end(), [&](const auto& order) { return order.hill == hill; });
     if (hill != reading && !seen) orders.push_back({reading, hill, {}});
@@ -206,27 +197,9 @@ int runChecked(const QueryCommand& command) {
     if (common::writeAll(STDOUT_FILENO, bytes) != 0) throw ToolError("cannot write to standard output");
   };
   // For a name no solvent's name holds, the names nearest it, gathered on the same walk.
-  // Its nearest names are those of the name with every Greek letter spelled out, as the
-  // table spells them: "α-pinene" is nearest alpha-Pinene.
-  const std::string spelledOut = options.name ? withGreekSpelledOut(*options.name, GreekLetters::all) : std::string();
-  NameWatch watch(spelledOut);
-  if (options.name && spelledOut != *options.name) watch.nearest.showTheTextsOwnKey();
+  QueryWatches watches(options, query, synonyms ? &*synonyms : nullptr);
   RecordSource source = table.source;
-  if (options.name && query.namesBySynonym.empty()) {
-    if (synonyms) watch.nearest.considerSynonyms(*synonyms);
-    watch.nameAlone.nameSubstring = query.criteria.nameSubstring;
-    watch.nameAlone.nameActive = query.criteria.nameActive;
-    watch.nameIsAll = isNameAlone(query);
-    watch.formulas = hillFormulasOf(*options.name);
-    source.nameWatch = &watch;
-  }
-  FormulaWatch formulaWatch;
-  if (query.criteria.formulaActive) {
-    formulaWatch.text = query.criteria.formulaSubstring;
-    formulaWatch.inAnotherCase = isNoFormulaAsWritten(formulaWatch.text);
-    formulaWatch.hillOrders = hillOrdersOf(formulaWatch.text);
-    if (formulaWatch.inAnotherCase || !formulaWatch.hillOrders.empty()) source.formulaWatch = &formulaWatch;
-  }
+  watches.watch(source);
   QueryReport report;
   try {
     report = runQuery(query, order, choice, source, sink, command.tableFile);
@@ -235,19 +208,47 @@ int runChecked(const QueryCommand& command) {
   }
   sayAll("warning", report.warnings);
   sayAll("note", report.notes);
-  if (report.matches == 0 && source.nameWatch && !watch.held) {
-    if (watch.asFormula.count > 0) {
-      tellWhoseFormulaTheNameIs(command, watch.asFormula);
+  if (report.matches == 0 && watches.watchesName && !watches.name.held) {
+    if (watches.name.asFormula.count > 0) {
+      tellWhoseFormulaTheNameIs(command, watches.name.asFormula);
     } else {
-      suggestNames(command, watch.nearest);
+      suggestNames(command, watches.name.nearest);
     }
   }
-  if (report.matches == 0 && source.formulaWatch && !formulaWatch.held) tellWhereTheFormulaIs(command, formulaWatch);
+  if (report.matches == 0 && watches.watchesFormula && !watches.formula.held) {
+    tellWhereTheFormulaIs(command, watches.formula);
+  }
   solventdb::closeDatabase(table.database);
   return report.matches > 0 ? 0 : 1;
 }
 
 }  // namespace
+
+// Its nearest names are those of the name with every Greek letter spelled out, as the
+// table spells them: "α-pinene" is nearest alpha-Pinene.
+QueryWatches::QueryWatches(const QueryOptions& options, const QueryCriteria& query, const SynonymList* synonyms)
+    : name(options.name ? withGreekSpelledOut(*options.name, GreekLetters::all) : std::string()) {
+  if (options.name && query.namesBySynonym.empty()) {
+    watchesName = true;
+    if (withGreekSpelledOut(*options.name, GreekLetters::all) != *options.name) name.nearest.showTheTextsOwnKey();
+    if (synonyms) name.nearest.considerSynonyms(*synonyms);
+    name.nameAlone.nameSubstring = query.criteria.nameSubstring;
+    name.nameAlone.nameActive = query.criteria.nameActive;
+    name.nameIsAll = isNameAlone(query);
+    name.formulas = hillFormulasOf(*options.name);
+  }
+  if (query.criteria.formulaActive) {
+    formula.text = query.criteria.formulaSubstring;
+    formula.inAnotherCase = isNoFormulaAsWritten(formula.text);
+    formula.hillOrders = hillOrdersOf(formula.text);
+    watchesFormula = formula.inAnotherCase || !formula.hillOrders.empty();
+  }
+}
+
+void QueryWatches::watch(RecordSource& source) {
+  if (watchesName) source.nameWatch = &name;
+  if (watchesFormula) source.formulaWatch = &formula;
+}
 
 void defineQueryOptions(CLI::App& query, QueryCommand& command) {
   query.add_option("TABLE", command.tableFile, "the table to search (SOLVENT.DAT)")->required();

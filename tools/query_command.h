@@ -37,6 +37,22 @@ struct QueryPlan {
 };
 QueryPlan planQuery(const QueryCommand& command, bool toTerminal);
 
+// The watches of the query's walk, set up as the command sets them up: the name's (its
+// nearest names, the name read as a formula) for a name that is no whole synonym, the
+// formula's for one that may be written in another case or order. `synonyms` may be
+// null; it must outlive the watches. They stay where they are made: a source points at
+// them.
+struct QueryWatches {
+  QueryWatches(const QueryOptions& options, const QueryCriteria& query, const SynonymList* synonyms);
+  QueryWatches(const QueryWatches&) = delete;
+  QueryWatches& operator=(const QueryWatches&) = delete;
+  // Points the source at the watches there are.
+  void watch(RecordSource& source);
+  NameWatch name;
+  FormulaWatch formula;
+  bool watchesName = false, watchesFormula = false;
+};
+
 // Exit status 0 when something matched, 1 when nothing did. Notes and warnings go to
 // standard error. Throws UsageError for a command line it cannot run and ToolError for a
 // table it cannot read (a search tool's status 2 for both).

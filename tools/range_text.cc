@@ -22,8 +22,6 @@ bool startsAsANumber(std::string_view text) {
   return at < text.size() && isDigit(text[at]);
 }
 
-std::string trimmed(std::string_view text) { return common::trimBlanks(text); }
-
 // Whether a text reads as one bound: it starts as a number, and no blank or further sign
 // follows, but an exponent's.
 bool isOneBound(std::string_view text) {
@@ -49,8 +47,8 @@ std::optional<std::array<std::string, 2>> twoNumbers(std::string_view text) {
       const bool endsABound = isDigit(before) || before == '.' || before == ' ' ||
                               (letter >= 'a' && letter <= 'z' && letter != 'e' && letter != 'd');
       if (joint == "-" && !endsABound) continue;
-      const std::string low = trimmed(text.substr(0, at));
-      const std::string high = trimmed(text.substr(at + joint.size()));
+      const std::string low = common::trimBlanks(text.substr(0, at));
+      const std::string high = common::trimBlanks(text.substr(at + joint.size()));
       if (!startsAsANumber(low) || !startsAsANumber(high)) continue;
       if (found) return std::nullopt;  // two ways to read it
       found = std::array<std::string, 2>{low, high};
@@ -65,7 +63,7 @@ std::optional<std::pair<std::string, bool>> comparedNumber(std::string_view text
       {{">=", true}, {"\u2265", true}, {">", true}, {"<=", false}, {"\u2264", false}, {"<", false}}};
   for (const auto& [sign, minimum] : signs) {
     if (text.substr(0, sign.size()) != sign) continue;
-    const std::string number = trimmed(text.substr(sign.size()));
+    const std::string number = common::trimBlanks(text.substr(sign.size()));
     if (!isOneBound(number)) return std::nullopt;
     return std::pair{number, minimum};
   }
@@ -76,7 +74,7 @@ std::optional<std::pair<std::string, bool>> comparedNumber(std::string_view text
 
 std::string notARangeMessage(const std::string& option, const std::string& given) {
   std::string message = option + ": \"" + given + "\" is not a range; write MIN:MAX, MIN: or :MAX";
-  const std::string text = trimmed(given);
+  const std::string text = common::trimBlanks(given);
   // Two bounds with their units are short; a longer text is told no more (and costs no
   // look at each of its dashes).
   if (text.size() > longestHinted) return message;

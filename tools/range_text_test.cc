@@ -42,9 +42,9 @@ TEST(NotARangeMessage, ShowsTheRangeATextWritesAnotherWay) {
       {"50 100", ""},
       {"1-2-3", ""},  // two ways to read it
   };
-  // A long text gets no hint, and no time goes into its dashes.
-  std::string dashes;
-  for (int k = 0; k < 100000; ++k) dashes += "a-";
+  // A long text gets no hint, even one that reads as two numbers, and no time goes into
+  // its dashes.
+  const std::string dashes = "50-" + std::string(100000, '1');
   EXPECT_EQ(notARangeMessage("--bp", dashes).size(), plain.size() - 4 + dashes.size());
   for (const Case& c : cases) {
     std::string expected = plain;
